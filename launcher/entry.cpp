@@ -1,0 +1,96 @@
+#include "launcher/entry.h"
+
+#include <cstring>
+
+#include "launcher/host_check.h"
+#include "launcher/host_launch.h"
+#include "launcher/launch_time.h"
+#include "launcher/script_selection.h"
+#include "launcher/status_screen.h"
+
+namespace zarn {
+namespace {
+
+namespace pf = platform;
+
+// A longer name could only be cut into the name of another script.
+void refuse_long_name(int argc, const char* const argv[]) {
+    if (argc < 2 || std::strlen(argv[1]) < script_name_size) return;
+    pf::write_error_line("zarn: the script name is longer than 65 characters");
+    pf::end_program(1);
+}
+
+void repaint(LauncherState& state) {
+    state.last_shown = 0;
+    draw_status_screen(state.launch, state.script_name, state.script_dir);
+}
+
+[[noreturn]] void abort_by_operator() {
+    pf::clear_screen();
+    pf::set_text_position(5, 25);
+    pf::write_output_line("\aZARN aborted by operator request!\n");
+    pf::end_program(1);
+}
+
+void start_up(LauncherState& state, int argc, const char* const argv[]) {
+    state.last_shown = 0;
+    compute_launch_time(state.launch, argc >= 3 ? argv[2] : "0:0");
+    pf::clear_screen();
+    locate_host(state.script_dir);
+    state.script_name[0] = '\0';
+    if (argc >= 2) {
+        std::strcpy(state.script_name, argv[1]);  // its length was checked
+        select_script(state.script_name, state.script_dir, 0);
+    }
+    pf::clear_screen();
+    draw_status_screen(state.launch, state.script_name, state.script_dir);
+}
+
+}  // namespace
+
+void dispatch_key(LauncherState& state, KeyCode key) {
+    switch (key) {
+    case 27: abort_by_operator();
+    case pf::key_alt_s:
+        select_script(state.script_name, state.script_dir, 1);
+        repaint(state);
+        return;
+    case pf::key_up:
+    case pf::key_pgup:
+    case pf::key_down:
+    case pf::key_pgdn:
+        adjust_launch_time(state.launch, key);
+        repaint(state);
+        return;
+    default: return;
+    }
+}
+
+void countdown_pass(LauncherState& state) {
+    KeyCode key = pf::key_ready();
+    if (key != 0) key = pf::read_key();
+    if ((key & 0xFF) != 0) key = key & 0xFF;
+    const ClockReading now = pf::clock_now();
+    if (now >= state.launch) launch_host(state.script_name);
+    if (now != state.last_shown) {
+        state.last_shown = now;
+        pf::set_text_position(5, 32);
+        pf::TimeText text;
+        pf::format_time(now, text);
+        pf::write_text(text);
+    }
+    dispatch_key(state, key);
+}
+
+[[noreturn]] void run_zarn(int argc, const char* const argv[]) {
+    pf::start();
+    refuse_long_name(argc, argv);
+    LauncherState state;
+    start_up(state, argc, argv);
+    for (;;) {
+        countdown_pass(state);
+        pf::wait_for_event();
+    }
+}
+
+}  // namespace zarn

@@ -1,0 +1,36 @@
+#include "launcher/status_screen.h"
+
+#include "launcher/script_selection.h"
+
+namespace zarn {
+namespace {
+
+namespace pf = platform;
+
+// 64 characters, columns 10 to 73 of row 1.
+constexpr char title_banner[] = "ZARN - starts Telix at the time you set with the script you name";
+static_assert(sizeof title_banner - 1 == 64);
+
+void write_at(int row, int col, const char* text) {
+    pf::set_text_position(row, col);
+    pf::write_text(text);
+}
+
+}  // namespace
+
+void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir) {
+    write_at(1, 10, title_banner);
+    write_at(24, 5, "ESC - abort, PgUp/PgDn - hour, Arrow Up/Dn - minutes, Alt-S - script file");
+    write_at(5, 15, "Current time ...");
+    write_at(6, 15, "Launch time .... ");
+    pf::TimeText launch_text;
+    pf::format_time(launch, launch_text);
+    pf::write_text(launch_text);
+    write_at(7, 15, "Script file .... ");
+    ScriptPath path;
+    build_script_path(script_dir, script_name, path);
+    pf::write_text(path);
+    write_at(20, 15, "From the command line:  ZARN <script> <launch-time>");
+}
+
+}  // namespace zarn

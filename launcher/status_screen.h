@@ -1,0 +1,12 @@
+// The status screen shown while the launcher waits.
+#pragma once
+
+#include "launcher/zarn_types.h"
+
+namespace zarn {
+
+// Paints the status screen over what is shown, leaving row 5 from column 32
+// to the running clock.
+void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir);
+
+}  // namespace zarn

@@ -1,0 +1,29 @@
+// The values the entry point owns and hands to the other modules.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace zarn {
+
+using platform::ClockReading;
+using platform::KeyCode;
+
+// A script name: at most 65 characters, refused at start-up when longer.
+inline constexpr std::size_t script_name_size = 66;
+// The script directory holds any value a telix.cnf piece of 79 characters can
+// carry: everything after the key and the first double quote.
+inline constexpr std::size_t script_dir_size = 70;
+// Script directory, script name and ".slc", never cut.
+inline constexpr std::size_t script_path_size = (script_dir_size - 1) + (script_name_size - 1) + 4 + 1;
+
+using ScriptName = char[script_name_size];
+using ScriptDir = char[script_dir_size];
+using ScriptPath = char[script_path_size];
+
+// Appends text to the terminated contents of buffer; false, with buffer as it
+// was, when the result would not fit.
+bool append_text(char* buffer, std::size_t size, const char* text);
+
+}  // namespace zarn

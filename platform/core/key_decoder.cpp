@@ -1,0 +1,336 @@
+#include "platform/core/key_decoder.h"
+
+#include <cstring>
+
+namespace zarn::keys {
+namespace {
+
+constexpr unsigned char escape = 0x1B;
+
+using Kind = Decoded::Kind;
+
+// The keys without a character, each as the PC reports it plain, with Shift,
+// with Ctrl and with Alt. The PC BIOS reports the grey keys with Shift as
+// the plain ones.
+enum Special { up, down, left, right, home, end, pgup, pgdn, ins, del, f1 };
+constexpr int special_count = f1 + 12;
+
+struct Forms {
+    KeyCode plain, shift, ctrl, alt;
+};
+
+Forms forms_of(int special) {
+    static constexpr Forms grey[f1] = {
+        {0x4800, 0x4800, 0x8D00, 0x9800}, {0x5000, 0x5000, 0x9100, 0xA000},
+        {0x4B00, 0x4B00, 0x7300, 0x9B00}, {0x4D00, 0x4D00, 0x7400, 0x9D00},
+        {0x4700, 0x4700, 0x7700, 0x9700}, {0x4F00, 0x4F00, 0x7500, 0x9F00},
+        {0x4900, 0x4900, 0x8400, 0x9900}, {0x5100, 0x5100, 0x7600, 0xA100},
+        {0x5200, 0x5200, 0x9200, 0xA200}, {0x5300, 0x5300, 0x9300, 0xA300},
+    };
+    if (special < f1) return grey[special];
+    const int n = special - f1;  // F1 is 0
+    if (n == 10) return {0x8500, 0x8700, 0x8900, 0x8B00};
+    if (n == 11) return {0x8600, 0x8800, 0x8A00, 0x8C00};
+    auto at = [n](int base) { return static_cast<KeyCode>((base + n) << 8); };
+    return {at(0x3B), at(0x54), at(0x5E), at(0x68)};
+}
+
+enum Modifier { plain, shift, ctrl, alt };
+
+// The xterm modifier parameter: 1 plus bits for Shift 1, Alt 2, Ctrl 4, Meta 8.
+Modifier modifier_of(int parameter) {
+    const int bits = parameter > 1 ? parameter - 1 : 0;
+    if (bits & (2 | 8)) return alt;
+    if (bits & 4) return ctrl;
+    if (bits & 1) return shift;
+    return plain;
+}
+
+KeyCode special_key(int special, Modifier modifier) {
+    const Forms f = forms_of(special);
+    switch (modifier) {
+    case shift: return f.shift;
+    case ctrl: return f.ctrl;
+    case alt: return f.alt;
+    case plain: break;
+    }
+    return f.plain;
+}
+
+constexpr unsigned char letter_scan[26] = {
+    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
+};
+
+KeyCode with_scan(int scan, unsigned char ch) {
+    return static_cast<KeyCode>((scan << 8) | ch);
+}
+
+// The key of one byte that does not begin an escape sequence.
+KeyCode byte_key(unsigned char b) {
+    if (b >= 'a' && b <= 'z') return with_scan(letter_scan[b - 'a'], b);
+    if (b >= 'A' && b <= 'Z') return with_scan(letter_scan[b - 'A'], b);
+    if (b >= '1' && b <= '9') return with_scan(b - '1' + 0x02, b);
+    switch (b) {
+    case '0': return with_scan(0x0B, b);
+    case ' ': return with_scan(0x39, b);
+    case '\r':
+    case '\n': return with_scan(0x1C, '\r');  // Enter arrives as LF under ICRNL
+    case '\t': return with_scan(0x0F, b);
+    case 0x08:
+    case 0x7F: return with_scan(0x0E, 0x08);  // Backspace
+    case 0x00: return 0x0300;                // Ctrl-@
+    default: break;
+    }
+    if (b <= 26) return with_scan(letter_scan[b - 1], b);  // Ctrl letters
+    return b;
+}
+
+// The Alt form of a key with a character.
+KeyCode alt_char_key(unsigned char b) {
+    if (b >= 'a' && b <= 'z') return with_scan(letter_scan[b - 'a'], 0);
+    if (b >= 'A' && b <= 'Z') return with_scan(letter_scan[b - 'A'], 0);
+    if (b >= '1' && b <= '9') return with_scan(b - '1' + 0x78, 0);
+    static constexpr struct {
+        unsigned char ch;
+        unsigned char scan;
+    } others[] = {{'0', 0x81}, {'-', 0x82}, {'=', 0x83}, {'[', 0x1A}, {']', 0x1B},
+                  {';', 0x27}, {'\'', 0x28}, {'`', 0x29}, {'\\', 0x2B}, {',', 0x33},
+                  {'.', 0x34}, {'/', 0x35}, {'\r', 0x1C}, {'\n', 0x1C}, {'\t', 0xA5},
+                  {0x7F, 0x0E}, {0x08, 0x0E}};
+    for (const auto& o : others)
+        if (o.ch == b) return with_scan(o.scan, 0);
+    return unknown;
+}
+
+// The Alt form of a decoded key: Esc and a key as prefix.
+KeyCode alt_of(KeyCode code) {
+    if (code == esc) return 0x0100;
+    if ((code & 0xFF) != 0) return alt_char_key(static_cast<unsigned char>(code & 0xFF));
+    for (int s = 0; s < special_count; ++s) {
+        const Forms f = forms_of(s);
+        if (code == f.plain || code == f.shift || code == f.ctrl || code == f.alt) return f.alt;
+    }
+    return unknown;
+}
+
+Decoded key(KeyCode code, std::size_t used) { return {Kind::key, code, used}; }
+Decoded incomplete() { return {Kind::incomplete, 0, 0}; }
+
+// What a cut-off sequence gives once the input has gone quiet.
+Decoded settle(std::size_t size, bool timed_out) {
+    return timed_out ? key(unknown, size) : incomplete();
+}
+
+// The special key of a "CSI n ~" number.
+int tilde_special(int n) {
+    switch (n) {
+    case 1: case 7: return home;
+    case 2: return ins;
+    case 3: return del;
+    case 4: case 8: return end;
+    case 5: return pgup;
+    case 6: return pgdn;
+    case 23: return f1 + 10;
+    case 24: return f1 + 11;
+    default: break;
+    }
+    if (n >= 11 && n <= 15) return f1 + n - 11;
+    if (n >= 17 && n <= 21) return f1 + n - 12;
+    return -1;
+}
+
+// rxvt's Shift-F3 to Shift-F10.
+int rxvt_shift_function(int n) {
+    static constexpr int numbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 8; ++i)
+        if (numbers[i] == n) return f1 + 2 + i;
+    return -1;
+}
+
+// The special key of a final byte shared by CSI and SS3 forms.
+int letter_special(unsigned char final) {
+    switch (final) {
+    case 'A': return up;
+    case 'B': return down;
+    case 'C': return right;
+    case 'D': return left;
+    case 'H': return home;
+    case 'F': return end;
+    case 'P': return f1;
+    case 'Q': return f1 + 1;
+    case 'R': return f1 + 2;
+    case 'S': return f1 + 3;
+    default: return -1;
+    }
+}
+
+struct Parameters {
+    int values[2] = {0, 0};
+    int count = 0;
+    bool plain = true;  // digits and semicolons only
+};
+
+Parameters read_parameters(const unsigned char* p, std::size_t n) {
+    Parameters out;
+    int index = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == ';') {
+            ++index;
+            continue;
+        }
+        if (p[i] < '0' || p[i] > '9') {
+            out.plain = false;
+            continue;
+        }
+        any = true;
+        if (index < 2 && out.values[index] < 10000) out.values[index] = out.values[index] * 10 + (p[i] - '0');
+    }
+    out.count = any ? index + 1 : 0;
+    return out;
+}
+
+// The key a complete control sequence stands for.
+KeyCode csi_key(const Parameters& p, bool intermediates, unsigned char final) {
+    if (!p.plain || intermediates) return unknown;
+    const Modifier modifier = modifier_of(p.values[1]);
+    int special = -1;
+    switch (final) {
+    case '~':
+        special = tilde_special(p.values[0]);
+        if (special < 0 && (special = rxvt_shift_function(p.values[0])) >= 0)
+            return special_key(special, shift);
+        break;
+    case '^': special = tilde_special(p.values[0]); return special < 0 ? unknown : special_key(special, ctrl);
+    case '$': special = tilde_special(p.values[0]); return special < 0 ? unknown : special_key(special, shift);
+    case '@': special = tilde_special(p.values[0]); return special < 0 ? unknown : special_key(special, ctrl);
+    case 'a': return special_key(up, shift);
+    case 'b': return special_key(down, shift);
+    case 'c': return special_key(right, shift);
+    case 'd': return special_key(left, shift);
+    case 'Z': return 0x0F00;  // Shift-Tab
+    default:
+        if (p.values[0] > 1) return unknown;
+        special = letter_special(final);
+        break;
+    }
+    return special < 0 ? unknown : special_key(special, modifier);
+}
+
+bool is_parameter(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
+bool is_intermediate(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
+bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+
+// ESC [ [ A to ESC [ [ E: F1 to F5 on the Linux console.
+Decoded linux_function(const unsigned char* b, std::size_t size, bool timed_out) {
+    if (size < 4) return timed_out ? key(unknown, size) : incomplete();
+    if (b[3] >= 'A' && b[3] <= 'E') return key(special_key(f1 + b[3] - 'A', plain), 4);
+    return key(unknown, is_final(b[3]) ? 4 : 3);
+}
+
+// ESC [ M and three bytes: a mouse report in the X10 form.
+Decoded mouse_report(std::size_t size, bool timed_out) {
+    if (size < 6) return settle(size, timed_out);
+    return key(unknown, 6);
+}
+
+Decoded control_sequence(const unsigned char* b, std::size_t size, bool timed_out) {
+    if (size == 2) return timed_out ? key(alt_char_key('['), 2) : incomplete();
+    if (b[2] == '[') return linux_function(b, size, timed_out);
+    if (b[2] == 'M') return mouse_report(size, timed_out);
+    std::size_t i = 2;
+    while (i < size && is_parameter(b[i])) ++i;
+    const std::size_t parameters_end = i;
+    // rxvt ends Shift forms with '$', which is otherwise an intermediate byte.
+    if (i < size && b[i] == '$' && i > 2) return key(csi_key(read_parameters(b + 2, i - 2), false, '$'), i + 1);
+    while (i < size && is_intermediate(b[i])) ++i;
+    if (i == size) return settle(size, timed_out);
+    if (!is_final(b[i])) return key(unknown, i);  // malformed: the stray byte is a key of its own
+    const Parameters p = read_parameters(b + 2, parameters_end - 2);
+    return key(csi_key(p, i > parameters_end, b[i]), i + 1);
+}
+
+// ESC O, an optional modifier digit, and a final byte.
+Decoded single_shift(const unsigned char* b, std::size_t size, bool timed_out) {
+    if (size == 2) return timed_out ? key(alt_char_key('O'), 2) : incomplete();
+    std::size_t i = 2;
+    int modifier = 0;
+    while (i < size && b[i] >= '0' && b[i] <= '9') modifier = (modifier * 10 + (b[i++] - '0')) % 100;
+    if (i == size) return settle(size, timed_out);
+    if (!is_final(b[i])) return key(unknown, i);
+    const unsigned char final = b[i];
+    if (final == 'M') return key(byte_key('\r'), i + 1);  // keypad Enter
+    if (final >= 'a' && final <= 'd') {                   // rxvt Ctrl arrows
+        static constexpr int arrows[] = {up, down, right, left};
+        return key(special_key(arrows[final - 'a'], ctrl), i + 1);
+    }
+    const int special = letter_special(final);
+    return key(special < 0 ? unknown : special_key(special, modifier_of(modifier)), i + 1);
+}
+
+}  // namespace
+
+Decoded decode(const unsigned char* b, std::size_t size, bool timed_out) {
+    if (size == 0) return {Kind::empty, 0, 0};
+    if (b[0] != escape) return key(byte_key(b[0]), 1);
+    if (size == 1) return timed_out ? key(esc, 1) : incomplete();
+    switch (b[1]) {
+    case '[': return control_sequence(b, size, timed_out);
+    case 'O': return single_shift(b, size, timed_out);
+    case escape: {
+        const Decoded inner = decode(b + 1, size - 1, timed_out);
+        if (inner.kind != Kind::key) return inner;
+        return key(alt_of(inner.code), inner.used + 1);
+    }
+    default:
+        if (b[1] >= 0x80) return key(unknown, 2);
+        return key(alt_char_key(b[1]), 2);
+    }
+}
+
+void Decoder::skip_overlong(const unsigned char*& bytes, std::size_t& count) {
+    while (skipping_ && count > 0) {
+        const unsigned char b = *bytes++;
+        --count;
+        if (!is_parameter(b) && !is_intermediate(b)) skipping_ = false;
+    }
+}
+
+void Decoder::feed(const unsigned char* bytes, std::size_t count) {
+    skip_overlong(bytes, count);
+    if (count > room()) count = room();
+    std::memcpy(buffer_ + size_, bytes, count);
+    size_ += count;
+    if (size_ == capacity && decode(buffer_, size_, false).kind == Kind::incomplete) {
+        // Only a control sequence can be this long; the rest of it is dropped
+        // as it arrives, and the whole of it counts as one unknown key.
+        size_ = 0;
+        skipping_ = true;
+        unknown_waiting_ = true;
+    }
+}
+
+KeyCode Decoder::peek(std::chrono::milliseconds quiet) const {
+    if (unknown_waiting_) return unknown;
+    const Decoded d = decode(buffer_, size_, quiet >= esc_wait);
+    return d.kind == Kind::key ? d.code : 0;
+}
+
+KeyCode Decoder::take(std::chrono::milliseconds quiet) {
+    if (unknown_waiting_) {
+        unknown_waiting_ = false;
+        return unknown;
+    }
+    const Decoded d = decode(buffer_, size_, quiet >= esc_wait);
+    if (d.kind != Kind::key) return 0;
+    size_ -= d.used;
+    std::memmove(buffer_, buffer_ + d.used, size_);
+    return d.code;
+}
+
+bool Decoder::partial() const {
+    return !unknown_waiting_ && decode(buffer_, size_, false).kind == Kind::incomplete;
+}
+
+}  // namespace zarn::keys

@@ -1,0 +1,57 @@
+// Turns the bytes a terminal sends for keys into PC key codes: the scan code
+// in the high byte, the character in the low byte. Pure: it is fed bytes and
+// told how long the input has been quiet.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace zarn::keys {
+
+using KeyCode = std::uint16_t;
+
+inline constexpr KeyCode esc = 0x011B;
+inline constexpr KeyCode unknown = 0xFF00;
+
+// How long a lone Esc waits for the rest of a sequence before it counts as Esc.
+inline constexpr std::chrono::milliseconds esc_wait{50};
+
+struct Decoded {
+    enum class Kind { empty, key, incomplete };
+    Kind kind;
+    KeyCode code;
+    std::size_t used;  // bytes the key takes
+};
+
+// Decodes the first key of bytes. An incomplete sequence is settled when
+// timed_out: Esc alone is Esc, Esc and '[' or 'O' are Alt keys, and a cut-off
+// control sequence is an unknown key.
+Decoded decode(const unsigned char* bytes, std::size_t size, bool timed_out);
+
+// A queue of bytes from the terminal, taken out one key at a time.
+class Decoder {
+public:
+    static constexpr std::size_t capacity = 64;
+
+    // How many more bytes feed() takes.
+    std::size_t room() const { return capacity - size_; }
+    // Appends at most room() bytes.
+    void feed(const unsigned char* bytes, std::size_t count);
+    // The first complete key, or 0; quiet is the time since the last byte came.
+    KeyCode peek(std::chrono::milliseconds quiet) const;
+    // Takes the first complete key out, or gives 0.
+    KeyCode take(std::chrono::milliseconds quiet);
+    // Whether bytes wait that do not form a key until more come or time passes.
+    bool partial() const;
+
+private:
+    void skip_overlong(const unsigned char*& bytes, std::size_t& count);
+
+    unsigned char buffer_[capacity] = {};
+    std::size_t size_ = 0;
+    bool skipping_ = false;         // inside a control sequence too long to hold
+    bool unknown_waiting_ = false;  // that sequence, as one key not yet taken
+};
+
+}  // namespace zarn::keys

@@ -1,0 +1,35 @@
+// The geometry of the 25x80 text screen, shared by the terminal console and
+// the screen model of the tests: clamping, wrap, scroll and screen symbols.
+#pragma once
+
+#include <cstddef>
+
+namespace zarn::layout {
+
+inline constexpr int rows = 25;
+inline constexpr int cols = 80;
+
+struct Position {
+    int row;  // 1 to rows
+    int col;  // 1 to cols
+    bool operator==(const Position&) const = default;
+};
+
+// What one byte of a text does at a position.
+struct Step {
+    bool draws;    // a symbol is shown at the position the byte met
+    bool scrolls;  // rows 1 to 25 move up one, row 25 becomes blank
+    Position next;
+};
+
+// The position nearest to row, col on the screen.
+Position clamp(int row, int col);
+
+// Applies one byte of positioned text at `at`.
+Step advance(Position at, unsigned char byte);
+
+// Writes the UTF-8 form of byte's PC screen symbol (code page 437) into out,
+// which holds at least 4 bytes; returns its length. NUL shows as a blank.
+std::size_t glyph_utf8(unsigned char byte, char* out);
+
+}  // namespace zarn::layout

@@ -1,0 +1,108 @@
+// The launcher's only door to the machine: a 25x80 text screen on the
+// controlling terminal, the standard streams, a polled keyboard, the clock,
+// files and process replacement.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zarn::platform {
+
+// A key: scan code in the high byte, character in the low byte.
+using KeyCode = std::uint16_t;
+
+inline constexpr KeyCode key_esc = 0x011B;
+inline constexpr KeyCode key_alt_s = 0x1F00;
+inline constexpr KeyCode key_up = 0x4800;
+inline constexpr KeyCode key_pgup = 0x4900;
+inline constexpr KeyCode key_down = 0x5000;
+inline constexpr KeyCode key_pgdn = 0x5100;
+// A sequence the keyboard does not know: taken out and ignored.
+inline constexpr KeyCode key_unknown = 0xFF00;
+
+inline constexpr int screen_rows = 25;
+inline constexpr int screen_cols = 80;
+
+// The longest path the system takes, terminator included.
+inline constexpr std::size_t max_path = 4096;
+
+// Seconds since 1970-01-01 00:00:00 UTC.
+using ClockReading = std::int64_t;
+
+struct LocalDateTime {
+    int year;
+    int month;  // 1 to 12
+    int day;    // 1 to 31
+    int hour;   // 0 to 23
+    int minute;
+    int second;
+};
+
+// "Www Mmm dd hh:mm:ss yyyy" and a line feed, or the empty text.
+inline constexpr std::size_t time_text_size = 26;
+using TimeText = char[time_text_size];
+
+// Opens the terminal and enters key mode; on failure reports and ends with 1.
+void start();
+
+// Blanks the screen; text position and cursor go to row 1, column 1.
+void clear_screen();
+// Moves text position and cursor; out-of-range values go to the nearest edge.
+void set_text_position(int row, int col);
+// Shows text from the text position on, every byte as its screen symbol.
+void write_text(const char* text);
+// Writes text and a line feed on standard output, at once.
+void write_output_line(const char* text);
+// Writes text, ": ", the message for errno and a line feed on standard error.
+void report_error(const char* text);
+// Writes text and a line feed on standard error.
+void write_error_line(const char* text);
+// Restores the terminal, flushes the streams and ends with status.
+[[noreturn]] void end_program(int status);
+
+// The waiting key's code without taking it out, or 0 when none waits.
+KeyCode key_ready();
+// Takes the next key out, waiting for one if need be.
+KeyCode read_key();
+// Blocks until a key may be waiting or the next second of the clock begins.
+void wait_for_event();
+
+// Reads a line of at most limit - 1 bytes from standard input; false at its end.
+bool read_line(char* buffer, int limit);
+// Reads one byte from standard input; -1 at its end.
+int read_char();
+
+// The current clock reading.
+ClockReading clock_now();
+// The local date and time of day of this moment.
+LocalDateTime local_date_time();
+// Seconds west of UTC in force when the local wall clock shows local_seconds
+// (a local date and time counted as if it were UTC).
+std::int32_t zone_offset_at(std::int64_t local_seconds);
+// The local-time text of reading; empty before 1980 and after 9999.
+void format_time(ClockReading reading, TimeText& text);
+
+// Copies the current directory into buffer; false when it does not fit.
+bool current_directory(char* buffer, std::size_t size);
+// Whether something of that name exists.
+bool path_exists(const char* path);
+// Whether path names a file that opens for reading (a directory does not).
+bool can_open_for_reading(const char* path);
+
+struct TextFile;
+// Opens a file for reading as DOS text; nullptr and errno on failure.
+TextFile* open_text_file(const char* name);
+// Reads the next piece: up to and including a line feed, at most size - 1
+// bytes, a CR before LF dropped, Ctrl-Z ending the file; false when none is left.
+bool read_piece(TextFile* file, char* buffer, int size);
+// Closes a file from open_text_file.
+void close_text_file(TextFile* file);
+
+// The value of an environment variable, or nullptr.
+const char* environment_value(const char* name);
+
+enum class ExecFailure { not_found, refused };
+// Replaces this process with the program at path; returns only on failure.
+ExecFailure replace_process(const char* path, const char* const argv[]);
+
+}  // namespace zarn::platform

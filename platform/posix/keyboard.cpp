@@ -1,0 +1,143 @@
+// Keys from the terminal, the idle wait between passes of the countdown, and
+// standard input for typed lines.
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include <poll.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/timerfd.h>
+#endif
+
+#include "platform/core/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_internal.h"
+
+namespace zarn::platform {
+namespace {
+
+using std::chrono::milliseconds;
+
+struct Keyboard {
+    keys::Decoder decoder;
+    std::chrono::steady_clock::time_point last_byte{};
+#ifdef __linux__
+    int timer = -2;  // -2: not yet made; -1: none to be had
+#endif
+};
+
+Keyboard keyboard;
+
+milliseconds quiet() {
+    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - keyboard.last_byte);
+}
+
+// Moves what the terminal has sent into the decoder, without waiting.
+void pull() {
+    const int fd = posix::terminal_fd();
+    if (fd < 0 || keyboard.decoder.room() == 0) return;
+    unsigned char bytes[keys::Decoder::capacity];
+    const ssize_t got = read(fd, bytes, keyboard.decoder.room());
+    if (got <= 0) return;
+    keyboard.decoder.feed(bytes, static_cast<std::size_t>(got));
+    keyboard.last_byte = std::chrono::steady_clock::now();
+}
+
+// Milliseconds until a waiting partial sequence is settled, or -1.
+int settle_timeout() {
+    if (!keyboard.decoder.partial()) return -1;
+    const auto left = keys::esc_wait - quiet();
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+struct timespec realtime() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Milliseconds to the next second of the clock, rounded up, and a little
+// beyond: only a backstop for a second timer that failed to fire.
+int backstop_timeout() {
+    const long nanoseconds_left = 1000000000L - realtime().tv_nsec;
+    return static_cast<int>(nanoseconds_left / 1000000L) + 20;
+}
+
+int smaller_timeout(int a, int b) {
+    if (a < 0) return b;
+    if (b < 0) return a;
+    return a < b ? a : b;
+}
+
+#ifdef __linux__
+// A timer that fires when the next second of CLOCK_REALTIME begins, and at
+// once when the clock is set.
+int second_timer() {
+    if (keyboard.timer == -2) keyboard.timer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (keyboard.timer < 0) return -1;
+    struct itimerspec next {};
+    next.it_value.tv_sec = realtime().tv_sec + 1;
+    if (timerfd_settime(keyboard.timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &next, nullptr) != 0) return -1;
+    return keyboard.timer;
+}
+
+void drain_timer(int timer) {
+    unsigned long long expirations = 0;
+    // ECANCELED tells of a clock step; either way the wait is over.
+    [[maybe_unused]] const ssize_t got = read(timer, &expirations, sizeof expirations);
+}
+#endif
+
+void wait_for_input(int timeout) {
+    struct pollfd watched[2] = {{posix::terminal_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    int count = 1;
+#ifdef __linux__
+    watched[1].fd = second_timer();
+    if (watched[1].fd >= 0) count = 2;
+#endif
+    if (poll(watched, static_cast<nfds_t>(count), timeout) <= 0) return;
+#ifdef __linux__
+    if (count == 2 && (watched[1].revents & POLLIN)) drain_timer(watched[1].fd);
+#endif
+}
+
+}  // namespace
+
+KeyCode key_ready() {
+    pull();
+    return keyboard.decoder.peek(quiet());
+}
+
+KeyCode read_key() {
+    for (;;) {
+        pull();
+        if (const KeyCode key = keyboard.decoder.take(quiet())) return key;
+        struct pollfd terminal = {posix::terminal_fd(), POLLIN, 0};
+        poll(&terminal, 1, settle_timeout());
+    }
+}
+
+void wait_for_event() {
+    pull();
+    if (keyboard.decoder.peek(quiet()) != 0) return;
+    wait_for_input(smaller_timeout(settle_timeout(), backstop_timeout()));
+}
+
+bool read_line(char* buffer, int limit) {
+    posix::release_cursor();
+    posix::set_mode(posix::Mode::lines);
+    const bool got = std::fgets(buffer, limit, stdin) != nullptr;
+    posix::set_mode(posix::Mode::keys);
+    return got;
+}
+
+int read_char() {
+    posix::release_cursor();
+    posix::set_mode(posix::Mode::lines);
+    const int c = std::getchar();
+    posix::set_mode(posix::Mode::keys);
+    return c == EOF ? -1 : c;
+}
+
+}  // namespace zarn::platform
