@@ -66,7 +66,7 @@ void dispatch_key(LauncherState& state, KeyCode key) {
     }
 }
 
-void countdown_pass(LauncherState& state) {
+KeyCode countdown_pass(LauncherState& state) {
     KeyCode key = pf::key_ready();
     if (key != 0) key = pf::read_key();
     if ((key & 0xFF) != 0) key = key & 0xFF;
@@ -80,6 +80,7 @@ void countdown_pass(LauncherState& state) {
         pf::write_text(text);
     }
     dispatch_key(state, key);
+    return key;
 }
 
 [[noreturn]] void run_zarn(int argc, const char* const argv[]) {
@@ -88,8 +89,9 @@ void countdown_pass(LauncherState& state) {
     LauncherState state;
     start_up(state, argc, argv);
     for (;;) {
-        countdown_pass(state);
-        pf::wait_for_event();
+        // After a key the next pass runs at once: more keys may wait, and a
+        // launch time moved into the past is due now.
+        if (countdown_pass(state) == 0) pf::wait_for_event();
     }
 }
 

@@ -16,8 +16,8 @@ struct LauncherState {
 // Runs zarn with its arguments; never returns.
 [[noreturn]] void run_zarn(int argc, const char* const argv[]);
 
-// One pass of the countdown loop.
-void countdown_pass(LauncherState& state);
+// One pass of the countdown loop; gives the key it took, or 0.
+KeyCode countdown_pass(LauncherState& state);
 
 // Acts on the key of a pass, reduced to its character when it has one.
 void dispatch_key(LauncherState& state, KeyCode key);

@@ -1,0 +1,224 @@
+#include "launcher/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/unit/support.h"
+
+namespace zarn {
+namespace {
+
+using test::Outcome;
+using test::utc;
+
+fake::Machine& m() { return fake::machine(); }
+
+class Entry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::use_zone(test::new_york);
+        start_at(utc(2026, 12, 22, 15));  // 10:00 in New York
+    }
+    // Sets the clock, and stops the run a while later.
+    static void start_at(ClockReading now, int seconds = 30) {
+        m().now = now;
+        m().stop_at = now + seconds;
+    }
+    test::Install install_;
+};
+
+TEST_F(Entry, ShowsTheStatusScreenAndTicksTheClockOncePerSecond) {
+    const Outcome outcome = test::run_zarn({"LOGON", "6:30"});
+    EXPECT_EQ(outcome.kind, Outcome::Kind::script_over);
+    EXPECT_EQ(m().screen.row(5), "              Current time ... Tue Dec 22 10:00:30 2026");
+    EXPECT_EQ(m().screen.row(6), "              Launch time .... Wed Dec 23 06:30:00 2026");
+    EXPECT_EQ(m().screen.row(7), "              Script file .... scripts/LOGON.slc");
+    EXPECT_EQ(fake::writes_at(5, 32), 31);
+    EXPECT_EQ(m().screen.text, (layout::Position{6, 1}));
+    EXPECT_TRUE(m().started);
+}
+
+TEST_F(Entry, WithoutArgumentsWaitsForMidnightWithTheEmptyName) {
+    start_at(utc(2026, 12, 23, 4, 59, 58));  // 23:59:58
+    const Outcome outcome = test::run_zarn({});
+    ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+    EXPECT_EQ(outcome.host.argv, (std::vector<std::string>{"telix.exe", "/s"}));
+    EXPECT_EQ(m().now, utc(2026, 12, 23, 5));
+    EXPECT_EQ(m().screen.row(7), "              Script file .... scripts/.slc");
+    EXPECT_EQ(m().line_reads, 0);
+}
+
+TEST_F(Entry, FurtherArgumentsChangeNothing) {
+    const Outcome outcome = test::run_zarn({"LOGON", "10:00:00", "-x", "more"});
+    ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+    EXPECT_EQ(outcome.host.argv.at(1), "/sLOGON");
+    EXPECT_EQ(fake::writes_at(5, 32), 0);  // launched in the first pass
+}
+
+TEST_F(Entry, AMissingScriptIsAskedForBeforeTheStatusScreen) {
+    m().typed_lines = {"\n", "LOGON\n"};
+    const Outcome outcome = test::run_zarn({"NOPE", "6:30"});
+    EXPECT_EQ(outcome.kind, Outcome::Kind::script_over);
+    EXPECT_EQ(m().screen.row(7), "              Script file .... scripts/LOGON.slc");
+    EXPECT_EQ(m().screen.row(8), "");
+}
+
+TEST_F(Entry, ALaunchThatPassesAtThePromptStartsTheHostAtTheFirstPass) {
+    m().seconds_per_typed_line = 600;
+    m().typed_lines = {"\n", "LOGON\n"};
+    const Outcome outcome = test::run_zarn({"NOPE", "10:05"});
+    ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+    EXPECT_EQ(fake::writes_at(5, 32), 0);
+}
+
+TEST_F(Entry, AKeyInThePassThatReachesTheLaunchHasNoEffect) {
+    for (const KeyCode key : {platform::key_esc, platform::key_alt_s, platform::key_pgup}) {
+        SCOPED_TRACE(key);
+        test::Install install;
+        start_at(utc(2026, 12, 22, 15, 4, 58));
+        m().keys = {{utc(2026, 12, 22, 15, 5), key}};
+        const Outcome outcome = test::run_zarn({"LOGON", "10:05"});
+        ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+        EXPECT_EQ(m().line_reads, 0);
+        EXPECT_TRUE(m().keys.empty());
+    }
+}
+
+TEST_F(Entry, DownIntoThePastStartsTheHostAtTheNextPass) {
+    // The second Down reaches the past; the third is taken by the pass that launches.
+    const ClockReading press = m().now + 3;
+    m().keys = {{press, platform::key_down}, {press, platform::key_down}, {press, platform::key_down}};
+    const Outcome outcome = test::run_zarn({"LOGON", "10:02"});
+    ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+    EXPECT_EQ(m().now, press);
+    EXPECT_TRUE(m().keys.empty());
+    EXPECT_EQ(m().screen.row(6), "              Launch time .... Tue Dec 22 10:00:00 2026");
+}
+
+TEST_F(Entry, PgDnStartsTheHostAtTheNextPassToo) {
+    m().keys = {{m().now + 1, platform::key_pgdn}};
+    EXPECT_EQ(test::run_zarn({"LOGON", "10:30"}).kind, Outcome::Kind::host_started);
+    EXPECT_EQ(m().now, utc(2026, 12, 22, 15, 0, 1));
+}
+
+TEST_F(Entry, AdjustKeysMoveTheLaunchTimeAndRepaint) {
+    struct Row {
+        KeyCode key;
+        const char* shown;
+    } rows[] = {
+        {platform::key_up, "Wed Dec 23 06:31:00 2026"},
+        {platform::key_down, "Wed Dec 23 06:29:00 2026"},
+        {platform::key_pgup, "Wed Dec 23 07:30:00 2026"},
+        {platform::key_pgdn, "Wed Dec 23 05:30:00 2026"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.shown);
+        test::Install install;
+        start_at(utc(2026, 12, 22, 15), 2);
+        m().keys = {{m().now + 1, r.key}};
+        test::run_zarn({"LOGON", "6:30"});
+        EXPECT_EQ(m().screen.text_at(6, 32, 24), r.shown);
+    }
+}
+
+TEST_F(Entry, TheClockIsWrittenAgainAfterARepaintInTheSameSecond) {
+    const ClockReading second = m().now + 1;
+    m().stop_at = second;
+    m().keys = {{second, platform::key_up}, {second, 'x'}};
+    test::run_zarn({"LOGON", "6:30"});
+    int at_second = 0;
+    const std::string shown = "Tue Dec 22 10:00:01 2026\n";
+    for (const fake::TextWrite& w : m().writes) at_second += w.at == layout::Position{5, 32} && w.text == shown;
+    EXPECT_EQ(at_second, 2);
+}
+
+TEST_F(Entry, EveryKeyWithCharacter27Aborts) {
+    for (const KeyCode key : {KeyCode{0x011B}, KeyCode{0x001B}, KeyCode{0x1A1B}}) {
+        SCOPED_TRACE(key);
+        test::Install install;
+        start_at(utc(2026, 12, 22, 15));
+        m().keys = {{m().now + 2, key}};
+        const Outcome outcome = test::run_zarn({"LOGON", "6:30"});
+        EXPECT_EQ(outcome.kind, Outcome::Kind::ended);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(m().out, "\n\nReading configuration file ...\n\aZARN aborted by operator request!\n\n");
+        for (int row = 1; row <= 25; ++row)
+            EXPECT_EQ(m().screen.row(row), row == 5 ? "                        ZARN aborted by operator request!" : "");
+        EXPECT_EQ(m().screen.cursor, (layout::Position{7, 1}));
+        EXPECT_EQ(m().screen.bells, 1);
+        EXPECT_TRUE(m().exec_paths.empty());
+    }
+}
+
+TEST_F(Entry, OtherKeysAreTakenAndIgnored) {
+    m().stop_at = m().now + 3;
+    const ClockReading t = m().now + 1;
+    m().keys = {{t, 'S'}, {t, 0x1F53}, {t, 0x1C0D}, {t, 0x3B00}, {t, 0x2D00}, {t, platform::key_unknown},
+                {t, 0x9800}, {t, 0x8D00}, {t, 0x4B00}};
+    const Outcome outcome = test::run_zarn({"LOGON", "6:30"});
+    EXPECT_EQ(outcome.kind, Outcome::Kind::script_over);
+    EXPECT_TRUE(m().keys.empty());
+    EXPECT_EQ(m().screen.text_at(6, 32, 24), "Wed Dec 23 06:30:00 2026");
+    EXPECT_EQ(m().line_reads, 0);
+}
+
+TEST_F(Entry, AltSAsksForAnotherScript) {
+    install_.write("scripts/OTHER.slc", "");
+    m().keys = {{m().now + 1, platform::key_alt_s}};
+    m().typed_lines = {"OTHER\n"};
+    const Outcome outcome = test::run_zarn({"LOGON", "6:30"});
+    EXPECT_EQ(outcome.kind, Outcome::Kind::script_over);
+    EXPECT_EQ(m().screen.row(7), "              Script file .... scripts/OTHER.slc");
+    EXPECT_EQ(m().screen.row(1), "         ZARN - starts Telix at the time you set with the script you name");
+}
+
+TEST_F(Entry, ALaunchThatPassesDuringAltSStartsTheHostRightAfter) {
+    install_.write("scripts/OTHER.slc", "");
+    m().seconds_per_typed_line = 600;
+    m().keys = {{m().now + 1, platform::key_alt_s}};
+    m().typed_lines = {"OTHER\n"};
+    const Outcome outcome = test::run_zarn({"LOGON", "10:05"});
+    ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+    EXPECT_EQ(outcome.host.argv.at(1), "/sOTHER");
+    EXPECT_EQ(fake::writes_at(5, 32), 2);  // seconds 0 and 1, none after the prompt
+}
+
+TEST_F(Entry, ALongScriptNameIsRefusedBeforeAnythingIsShown) {
+    const Outcome outcome = test::run_zarn({std::string(66, 'n'), "6:30"});
+    EXPECT_EQ(outcome.kind, Outcome::Kind::ended);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(m().err, "zarn: the script name is longer than 65 characters\n");
+    EXPECT_TRUE(m().writes.empty());
+    EXPECT_EQ(m().out, "");
+}
+
+TEST_F(Entry, ANameOf65CharactersIsTakenWhole) {
+    const std::string name(65, 'n');
+    install_.write("scripts/" + name + ".slc", "");
+    const Outcome outcome = test::run_zarn({name, "10:00"});
+    ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+    EXPECT_EQ(outcome.host.argv.at(1), "/s" + name);
+}
+
+TEST_F(Entry, AClockSteppingPastTheLaunchLaunchesAtTheNextPass) {
+    m().clock_steps = {{m().now + 2, utc(2026, 12, 23, 12)}};
+    m().stop_at = utc(2026, 12, 23, 12);
+    const Outcome outcome = test::run_zarn({"LOGON", "6:30"});
+    ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+    EXPECT_EQ(fake::writes_at(5, 32), 2);
+}
+
+TEST_F(Entry, AClockSteppingBackKeepsTheLaunchTimeAndShowsTheNewTime) {
+    m().clock_steps = {{m().now + 2, m().now - 3600}};
+    m().stop_at = std::numeric_limits<ClockReading>::max();
+    m().max_waits = 5;
+    const Outcome outcome = test::run_zarn({"LOGON", "6:30"});
+    EXPECT_EQ(outcome.kind, Outcome::Kind::script_over);
+    EXPECT_EQ(m().screen.text_at(5, 32, 24), "Tue Dec 22 09:00:03 2026");
+    EXPECT_EQ(m().screen.text_at(6, 32, 24), "Wed Dec 23 06:30:00 2026");
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,63 @@
+// Helpers for the tests that run launcher code on the fake platform.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/fake/fake_platform.h"
+
+namespace zarn::test {
+
+// Seconds since 1970 of a date and time counted as UTC.
+std::int64_t utc(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, int second = 0);
+
+// New York's zone, as a POSIX rule that needs no zone files.
+inline constexpr char new_york[] = "EST5EDT,M3.2.0,M11.1.0";
+
+// Sets TZ for the process.
+void use_zone(const char* tz);
+
+// A fresh directory, current while it lives, removed with all it holds.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // Writes a file below the directory, making the folders it needs.
+    void write(const std::string& name, const std::string& content) const;
+    void make_dir(const std::string& name) const;
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// How a run of launcher code ended on the fake platform.
+struct Outcome {
+    enum class Kind { returned, ended, host_started, script_over } kind = Kind::returned;
+    int status = -1;
+    fake::HostStarted host;
+};
+
+// Runs body, catching the ways the fake ends it.
+Outcome run(const std::function<void()>& body);
+
+// Runs zarn with the given arguments after the program name.
+Outcome run_zarn(const std::vector<std::string>& args);
+
+// A directory holding telix.exe, telix.cnf with the given scriptdir line, and
+// the scripts named; the fake platform is reset, and runs in it.
+class Install : public TempDir {
+public:
+    explicit Install(const std::string& cnf = "scriptdir \"scripts/\"\n", const std::vector<std::string>& scripts = {"LOGON"});
+};
+
+}  // namespace zarn::test
