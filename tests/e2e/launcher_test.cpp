@@ -1,0 +1,203 @@
+// zarn as a user meets it, in a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "tests/e2e/support.h"
+
+namespace zarn::e2e {
+namespace {
+
+const char banner[] = "         ZARN - starts Telix at the time you set with the script you name";
+const char keys_line[] = "    ESC - abort, PgUp/PgDn - hour, Arrow Up/Dn - minutes, Alt-S - script file";
+
+bool shows_status_screen(const PtySession& s) {
+    return s.row(1) == banner && s.text_at(5, 15, 16) == "Current time ..." && s.row(24) == keys_line;
+}
+
+void wait_for_status_screen(PtySession& s) {
+    ASSERT_TRUE(s.wait_until([&] { return shows_status_screen(s) && s.text_at(5, 32, 3) != "   "; })) << s.raw();
+}
+
+// Presses Down until the launch time lies in the past.
+void bring_launch_forward(PtySession& s) {
+    for (int i = 0; i < 4; ++i) s.send("\x1B[B");
+}
+
+TEST(Launcher, MissingTelixExe) {
+    Install install;
+    install.remove("telix.exe");
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_EQ(s.row(1), "Unable to find TELIX.EXE on current directory");
+    EXPECT_EQ(s.bells(), 2);
+    EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST(Launcher, MissingTelixCnf) {
+    Install install;
+    install.remove("telix.cnf");
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_EQ(s.row(1), "Unable to open TELIX.CNF: No such file or directory");
+    EXPECT_EQ(s.bells(), 2);
+}
+
+TEST(Launcher, ShowsTheWholeStatusScreen) {
+    Install install;
+    PtySession s(zarn_in(install.path(), {"LOGON", "6:30"}));
+    wait_for_status_screen(s);
+    EXPECT_EQ(s.text_at(6, 15, 17), "Launch time .... ");
+    EXPECT_EQ(s.text_at(6, 43, 13), "06:30:00 " + s.text_at(6, 52, 4));
+    EXPECT_EQ(s.row(7), "              Script file .... scripts/LOGON.slc");
+    EXPECT_EQ(s.row(20), "              From the command line:  ZARN <script> <launch-time>");
+    for (int row : {2, 3, 4, 8, 9, 10, 19, 21, 22, 23, 25}) EXPECT_EQ(s.row(row), "") << row;
+    // The running clock ticks.
+    const std::string first = s.text_at(5, 32, 24);
+    EXPECT_TRUE(s.wait_until([&] { return s.text_at(5, 32, 24) != first; }, 3s));
+    EXPECT_TRUE(s.running());
+}
+
+TEST(Launcher, AdjustKeysMoveTheLaunchTime) {
+    struct Row {
+        const char* key;
+        const char* name;
+        const char* shown;
+    } rows[] = {
+        {"\x1B[5~", "PgUp", "07:30:00"},
+        {"\x1B[6~", "PgDn", "05:30:00"},
+        {"\x1B[A", "Up", "06:31:00"},
+        {"\x1BOA", "Up in SS3 form", "06:31:00"},
+        {"\x1B[B", "Down", "06:29:00"},
+    };
+    Install install;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PtySession s(zarn_in(install.path(), {"LOGON", "6:30"}));
+        wait_for_status_screen(s);
+        s.send(r.key);
+        EXPECT_TRUE(s.wait_for_text(6, 43, r.shown)) << s.row(6);
+    }
+}
+
+TEST(Launcher, EscAbortsAndRestoresTheTerminal) {
+    Install install;
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+    wait_for_status_screen(s);
+    s.send("\x1B");
+    EXPECT_EQ(s.wait_exit(), 1);
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(s.row(row), row == 5 ? "                        ZARN aborted by operator request!" : "") << row;
+    EXPECT_EQ(s.bells(), 1);
+    EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+    EXPECT_EQ(install.read("host.log"), "");
+}
+
+TEST(Launcher, AltUpAndF1DoNotAbort) {
+    Install install;
+    PtySession s(zarn_in(install.path(), {"LOGON", "6:30"}));
+    wait_for_status_screen(s);
+    s.send("\x1B[1;3A\x1BOP\x1B[<0;3;4M");
+    s.settle(300ms);
+    EXPECT_TRUE(s.running());
+    EXPECT_TRUE(shows_status_screen(s));
+    EXPECT_EQ(s.text_at(6, 43, 8), "06:30:00");
+}
+
+TEST(Launcher, AsksForAMissingScriptUntilOneExists) {
+    Install install;
+    PtySession s(zarn_in(install.path(), {"NOPE", clock_in(120)}));
+    ASSERT_TRUE(s.wait_for_text(8, 15, "Script file does not exist: NOPE")) << s.raw();
+    EXPECT_TRUE(s.wait_for_text(9, 15, "Press any key to continue..."));
+    s.send("\r");
+    ASSERT_TRUE(s.wait_for_text(5, 9, "Enter the desired script file, WITHOUT it's path or .SLC extension."));
+    EXPECT_EQ(s.text_at(7, 15, 17), "Script file ???? ");
+    s.send("LOGON\r");
+    wait_for_status_screen(s);
+    EXPECT_EQ(s.row(7), "              Script file .... scripts/LOGON.slc");
+    EXPECT_EQ(s.bells(), 2);
+}
+
+TEST(Launcher, AltSSwitchesTheScript) {
+    Install install;
+    install.write("scripts/OTHER.slc", "");
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+    wait_for_status_screen(s);
+    s.send("\x1Bs");
+    ASSERT_TRUE(s.wait_for_text(7, 15, "Script file ???? "));
+    s.send("OTHER\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.row(7) == "              Script file .... scripts/OTHER.slc"; }));
+    wait_for_status_screen(s);
+    // The prompt gave the terminal back in key mode.
+    s.send("\x1B");
+    EXPECT_EQ(s.wait_exit(), 1);
+}
+
+TEST(Launcher, LaunchesTheHostWithTheScriptAndPassesItsStatusOn) {
+    Install install;
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(2)}, {"FAKE_TELIX_STATUS=7", "ZARN_TEST_MARKER=inherited"}));
+    wait_for_status_screen(s);
+    bring_launch_forward(s);
+    EXPECT_EQ(s.wait_exit(), 7);
+    EXPECT_EQ(install.read("host.log").substr(0, 57), "argv[0]=telix.exe\nargv[1]=/sLOGON\nmarker=inherited\nstarte");
+    EXPECT_EQ(s.row(1), banner);  // the screen was not cleared
+    EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST(Launcher, LaunchesAlongPathWhenTheCurrentDirectoryHasNoHost) {
+    Install install;
+    install.put_host("bin/telix.exe");
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(2)}, {"PATH=/nowhere:" + install.file("bin")}));
+    wait_for_status_screen(s);
+    install.remove("telix.exe");
+    bring_launch_forward(s);
+    EXPECT_EQ(s.wait_exit(), 0);
+    EXPECT_NE(install.read("host.log").find("argv[1]=/sLOGON\n"), std::string::npos);
+}
+
+TEST(Launcher, AHostThatCannotRunIsReported) {
+    Install install;
+    install.write("telix.exe", "not a program\n", 0644);
+    install.put_host("bin/telix.exe");  // never reached: the search stops at the first failure
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(2)}, {"PATH=" + install.file("bin")}));
+    wait_for_status_screen(s);
+    bring_launch_forward(s);
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_NE(s.raw().find("\r\n\r\n\r\nUnable to load Telix\a\a\r\n\r\n"), std::string::npos);
+    EXPECT_EQ(s.bells(), 2);
+    EXPECT_EQ(install.read("host.log"), "");
+    EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST(Launcher, SignalsRestoreTheTerminal) {
+    struct Row {
+        const char* name;
+        int signal;  // 0: Ctrl-C typed
+        int status;
+    } rows[] = {{"ctrl-c", 0, 130}, {"sigterm", SIGTERM, 143}, {"sighup", SIGHUP, 129}};
+    Install install;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+        wait_for_status_screen(s);
+        if (r.signal == 0) {
+            s.send("\x03");
+        } else {
+            kill(s.pid(), r.signal);
+        }
+        EXPECT_EQ(s.wait_exit(), r.status);
+        EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+    }
+}
+
+TEST(Launcher, RefusesALongScriptName) {
+    Install install;
+    PtySession s(zarn_in(install.path(), {std::string(66, 'n'), "6:30"}));
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_NE(s.raw().find("zarn: the script name is longer than 65 characters"), std::string::npos);
+    EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+}  // namespace
+}  // namespace zarn::e2e

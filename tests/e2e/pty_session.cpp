@@ -1,0 +1,205 @@
+#include "tests/e2e/pty_session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+namespace zarn::e2e {
+namespace {
+
+int on_bell(void* user) {
+    ++*static_cast<int*>(user);
+    return 1;
+}
+
+const VTermScreenCallbacks callbacks = {
+    nullptr, nullptr, nullptr, nullptr, on_bell, nullptr, nullptr, nullptr,
+};
+
+void put_utf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The mode a new pseudo-terminal has: canonical, with echo.
+struct termios fresh_mode() {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    struct termios mode {};
+    tcgetattr(slave, &mode);
+    close(master);
+    close(slave);
+    return mode;
+}
+
+std::vector<char*> pointers(const std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (const std::string& s : strings) out.push_back(const_cast<char*>(s.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+PtySession::PtySession(const Launch& launch) : initial_mode_(fresh_mode()) {
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(launch.rows);
+    size.ws_col = static_cast<unsigned short>(launch.cols);
+    std::vector<char*> argv = pointers(launch.argv);
+    std::vector<char*> env = pointers(launch.env);
+    pid_ = forkpty(&master_, nullptr, &initial_mode_, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+        if (!launch.dir.empty() && chdir(launch.dir.c_str()) != 0) _exit(126);
+        execve(argv[0], argv.data(), env.data());
+        _exit(127);
+    }
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    vt_ = vterm_new(launch.rows, launch.cols);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_set_callbacks(screen_, &callbacks, &bells_);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtySession::~PtySession() {
+    if (status_ < 0 && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (vt_ != nullptr) vterm_free(vt_);
+}
+
+void PtySession::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t done = write(master_, bytes.data(), bytes.size());
+        if (done < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+    }
+}
+
+void PtySession::pump(int timeout_ms) {
+    struct pollfd output = {master_, POLLIN, 0};
+    if (poll(&output, 1, timeout_ms) <= 0) return;
+    char bytes[4096];
+    for (;;) {
+        const ssize_t got = read(master_, bytes, sizeof bytes);
+        if (got <= 0) return;
+        raw_.append(bytes, static_cast<std::size_t>(got));
+        vterm_input_write(vt_, bytes, static_cast<std::size_t>(got));
+    }
+}
+
+bool PtySession::wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+        pump(0);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        pump(10);
+    }
+}
+
+bool PtySession::wait_for_text(int row, int col, std::string_view text, std::chrono::milliseconds deadline) {
+    // Counts cells, not bytes: the caller's text may hold symbols of several bytes.
+    std::size_t cells = 0;
+    for (const char c : text) cells += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return wait_until([&] { return text_at(row, col, static_cast<int>(cells)) == text; }, deadline);
+}
+
+void PtySession::settle(std::chrono::milliseconds quiet) {
+    const auto until = std::chrono::steady_clock::now() + quiet;
+    while (std::chrono::steady_clock::now() < until) pump(5);
+}
+
+std::string PtySession::text_at(int row, int col, int count) const {
+    std::string out;
+    for (int c = col; c < col + count; ++c) {
+        VTermScreenCell cell {};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, c - 1}, &cell);
+        if (cell.chars[0] == 0) out += ' ';
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) put_utf8(out, cell.chars[i]);
+    }
+    return out;
+}
+
+std::string PtySession::row(int row) const {
+    int cols = 0, rows = 0;
+    vterm_get_size(vt_, &rows, &cols);
+    std::string out = text_at(row, 1, cols);
+    out.erase(out.find_last_not_of(' ') + 1);
+    return out;
+}
+
+Cell PtySession::cursor() const {
+    VTermPos pos {};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+}
+
+struct termios PtySession::mode() const {
+    struct termios now {};
+    tcgetattr(slave_, &now);
+    return now;
+}
+
+bool PtySession::reap() {
+    if (status_ >= 0) return true;
+    int raw = 0;
+    if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+    status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+    return true;
+}
+
+bool PtySession::running() { return !reap(); }
+
+int PtySession::wait_exit(std::chrono::milliseconds deadline) {
+    wait_until([&] { return reap(); }, deadline);
+    pump(0);
+    return status_;
+}
+
+bool same_mode(const struct termios& a, const struct termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::vector<std::string> test_environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env = {"TERM=xterm-256color", "TZ=EST5EDT,M3.2.0,M11.1.0", "HOME=/tmp",
+                                    "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+    for (const std::string& e : extra) {
+        const std::string name = e.substr(0, e.find('=') + 1);
+        std::erase_if(env, [&](const std::string& old) { return old.rfind(name, 0) == 0; });
+        env.push_back(e);
+    }
+    return env;
+}
+
+}  // namespace zarn::e2e

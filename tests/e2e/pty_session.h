@@ -1,0 +1,92 @@
+// Runs a program in a pseudo-terminal read by a real terminal emulator
+// (libvterm), for end-to-end tests of what the user sees.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace zarn::e2e {
+
+using namespace std::chrono_literals;
+
+struct Launch {
+    std::vector<std::string> argv;  // argv[0] is the program's path
+    std::string dir;                // its working directory
+    std::vector<std::string> env;   // its whole environment, NAME=value
+    int rows = 25;
+    int cols = 80;
+};
+
+struct Cell {
+    int row;
+    int col;
+    bool operator==(const Cell&) const = default;
+};
+
+class PtySession {
+public:
+    explicit PtySession(const Launch& launch);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // Sends bytes as the terminal sends typed keys.
+    void send(std::string_view bytes);
+    // Reads output until done() holds; false when the deadline passes first.
+    bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s);
+    // Waits until text stands at row, col.
+    bool wait_for_text(int row, int col, std::string_view text, std::chrono::milliseconds deadline = 10s);
+    // Reads whatever output comes within the given time.
+    void settle(std::chrono::milliseconds quiet = 100ms);
+
+    // The UTF-8 text of count cells from row, col on (1-based).
+    std::string text_at(int row, int col, int count) const;
+    // A whole row without trailing blanks.
+    std::string row(int row) const;
+    Cell cursor() const;
+    int bells() const { return bells_; }
+    // Every byte the program wrote to the terminal.
+    const std::string& raw() const { return raw_; }
+
+    // The terminal's mode as the program left it.
+    struct termios mode() const;
+    // The mode the terminal had when the program started.
+    const struct termios& initial_mode() const { return initial_mode_; }
+
+    pid_t pid() const { return pid_; }
+    // Waits for the program to end: its exit status, or 128 + N when signal N
+    // ended it, as a shell reports it; -1 when it is still running.
+    int wait_exit(std::chrono::milliseconds deadline = 10s);
+    bool running();
+
+private:
+    void pump(int timeout_ms);
+    bool reap();
+
+    int master_ = -1;
+    int slave_ = -1;  // kept open so the mode can still be read after the end
+    pid_t pid_ = -1;
+    int status_ = -1;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::string raw_;
+    int bells_ = 0;
+    struct termios initial_mode_ {};
+};
+
+// Whether two terminal modes are the same in every flag and control character.
+bool same_mode(const struct termios& a, const struct termios& b);
+
+// An environment for zarn: TERM, TZ, HOME and PATH, and extras.
+std::vector<std::string> test_environment(const std::vector<std::string>& extra = {});
+
+}  // namespace zarn::e2e

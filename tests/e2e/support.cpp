@@ -1,0 +1,68 @@
+#include "tests/e2e/support.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zarn::e2e {
+
+namespace fs = std::filesystem;
+
+Install::Install(const std::string& cnf) {
+    char pattern[] = "/tmp/zarn-e2e-XXXXXX";
+    path_ = mkdtemp(pattern);
+    put_host("telix.exe");
+    write("telix.cnf", cnf);
+    write("scripts/LOGON.slc", "");
+}
+
+Install::~Install() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void Install::write(const std::string& name, const std::string& content, unsigned mode) const {
+    const fs::path target = fs::path(path_) / name;
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << content;
+    fs::permissions(target, static_cast<fs::perms>(mode));
+}
+
+void Install::remove(const std::string& name) const { fs::remove(fs::path(path_) / name); }
+
+void Install::put_host(const std::string& name) const {
+    const fs::path target = fs::path(path_) / name;
+    fs::create_directories(target.parent_path());
+    fs::copy_file(FAKE_TELIX, target, fs::copy_options::overwrite_existing);
+}
+
+std::string Install::read(const std::string& name) const {
+    std::ifstream in(fs::path(path_) / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Launch zarn_in(const std::string& dir, const std::vector<std::string>& args, const std::vector<std::string>& extra_env) {
+    Launch launch;
+    launch.argv = {ZARN_BINARY};
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.dir = dir;
+    launch.env = test_environment(extra_env);
+    return launch;
+}
+
+std::string clock_in(int minutes) {
+    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    tzset();
+    const time_t then = time(nullptr) + minutes * 60;
+    struct tm local {};
+    localtime_r(&then, &local);
+    char text[8];
+    std::snprintf(text, sizeof text, "%d:%02d", local.tm_hour, local.tm_min);
+    return text;
+}
+
+}  // namespace zarn::e2e

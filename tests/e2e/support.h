@@ -1,0 +1,40 @@
+// Helpers for the end-to-end tests: installs in temporary directories and
+// launches of the real binaries.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/pty_session.h"
+
+namespace zarn::e2e {
+
+// A temporary directory laid out like a Telix install: the stand-in host as
+// telix.exe, telix.cnf, and scripts/LOGON.slc.
+class Install {
+public:
+    explicit Install(const std::string& cnf = "scriptdir \"scripts/\"\n");
+    ~Install();
+    Install(const Install&) = delete;
+    Install& operator=(const Install&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    void write(const std::string& name, const std::string& content, unsigned mode = 0644) const;
+    void remove(const std::string& name) const;
+    // Puts the stand-in host at name.
+    void put_host(const std::string& name) const;
+    std::string read(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// zarn with args, run in dir with the test environment and extras.
+Launch zarn_in(const std::string& dir, const std::vector<std::string>& args,
+               const std::vector<std::string>& extra_env = {});
+
+// The local wall-clock time minutes from now as "hh:mm", in the tests' zone.
+std::string clock_in(int minutes);
+
+}  // namespace zarn::e2e
