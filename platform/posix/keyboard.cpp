@@ -57,11 +57,18 @@ struct timespec realtime() {
     return now;
 }
 
-// Milliseconds to the next second of the clock, rounded up, and a little
-// beyond: only a backstop for a second timer that failed to fire.
-int backstop_timeout() {
+#ifdef __linux__
+// Beyond the next second: only a backstop for a second timer that did not
+// fire, as under a time-faking preload that does not know timerfd.
+constexpr long margin_ms = 20;
+#else
+constexpr long margin_ms = 1;  // poll's own wait is all there is
+#endif
+
+// Milliseconds to the next second of the clock, rounded up, and the margin.
+int second_timeout() {
     const long nanoseconds_left = 1000000000L - realtime().tv_nsec;
-    return static_cast<int>(nanoseconds_left / 1000000L) + 20;
+    return static_cast<int>(nanoseconds_left / 1000000L + margin_ms);
 }
 
 int smaller_timeout(int a, int b) {
@@ -121,7 +128,7 @@ KeyCode read_key() {
 void wait_for_event() {
     pull();
     if (keyboard.decoder.peek(quiet()) != 0) return;
-    wait_for_input(smaller_timeout(settle_timeout(), backstop_timeout()));
+    wait_for_input(smaller_timeout(settle_timeout(), second_timeout()));
 }
 
 bool read_line(char* buffer, int limit) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+
+#include <unistd.h>
 #include <string>
 
 #include "tests/e2e/support.h"
@@ -197,6 +199,33 @@ TEST(Launcher, RefusesALongScriptName) {
     EXPECT_EQ(s.wait_exit(), 1);
     EXPECT_NE(s.raw().find("zarn: the script name is longer than 65 characters"), std::string::npos);
     EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST(Launcher, EndOfInputAtThePromptEnds) {
+    Install install;
+    PtySession s(zarn_in(install.path(), {"NOPE", clock_in(120)}));
+    ASSERT_TRUE(s.wait_for_text(9, 15, "Press any key to continue..."));
+    s.send("\r");
+    ASSERT_TRUE(s.wait_for_text(7, 15, "Script file ???? "));
+    s.send("\x04");  // Ctrl-D: the end of input on a terminal
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_NE(s.raw().find("zarn: standard input has ended before a script was chosen"), std::string::npos);
+    EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+// Under faketime the clock starts just before midnight and runs at its own pace.
+TEST(Launcher, LaunchesAtMidnight) {
+    Install install;
+    Launch launch = zarn_in(install.path(), {"LOGON"},
+                            {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                             "FAKETIME=@2026-12-22 23:59:58", "ASAN_OPTIONS=verify_asan_link_order=0"});
+    if (access("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", R_OK) != 0) GTEST_SKIP() << "no libfaketime";
+    PtySession s(launch);
+    ASSERT_TRUE(s.wait_for_text(6, 32, "Wed Dec 23 00:00:00 2026")) << s.raw();
+    EXPECT_TRUE(s.wait_for_text(5, 32, "Tue Dec 22 23:59:5"));
+    EXPECT_EQ(s.wait_exit(5s), 0);
+    EXPECT_NE(install.read("host.log").find("argv[1]=/sLOGON\nmarker=\nstarted=1798002000."), std::string::npos)
+        << install.read("host.log");
 }
 
 }  // namespace
