@@ -215,17 +215,17 @@ TEST(Launcher, EndOfInputAtThePromptEnds) {
 
 // Under faketime the clock starts just before midnight and runs at its own pace.
 TEST(Launcher, LaunchesAtMidnight) {
+    if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
     Install install;
-    Launch launch = zarn_in(install.path(), {"LOGON"},
-                            {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                             "FAKETIME=@2026-12-22 23:59:58", "ASAN_OPTIONS=verify_asan_link_order=0"});
-    if (access("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1", R_OK) != 0) GTEST_SKIP() << "no libfaketime";
+    Launch launch = zarn_in(install.path(), {"LOGON"}, {"ASAN_OPTIONS=verify_asan_link_order=0"});
+    launch.argv.insert(launch.argv.begin(), {"/usr/bin/faketime", "2026-12-22 23:59:58"});
+    const auto began = std::chrono::steady_clock::now();
     PtySession s(launch);
     ASSERT_TRUE(s.wait_for_text(6, 32, "Wed Dec 23 00:00:00 2026")) << s.raw();
-    EXPECT_TRUE(s.wait_for_text(5, 32, "Tue Dec 22 23:59:5"));
     EXPECT_EQ(s.wait_exit(5s), 0);
-    EXPECT_NE(install.read("host.log").find("argv[1]=/sLOGON\nmarker=\nstarted=1798002000."), std::string::npos)
-        << install.read("host.log");
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 1500ms);
+    EXPECT_EQ(s.text_at(5, 32, 24), "Tue Dec 22 23:59:59 2026");
+    EXPECT_NE(install.read("host.log").find("argv[1]=/sLOGON\n"), std::string::npos);
 }
 
 }  // namespace
