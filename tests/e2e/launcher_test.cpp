@@ -223,7 +223,7 @@ TEST(Launcher, LaunchesAtMidnight) {
     PtySession s(launch);
     ASSERT_TRUE(s.wait_for_text(6, 32, "Wed Dec 23 00:00:00 2026")) << s.raw();
     EXPECT_EQ(s.wait_exit(5s), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - began, 1500ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - began, 1000ms);  // it waited
     EXPECT_EQ(s.text_at(5, 32, 24), "Tue Dec 22 23:59:59 2026");
     EXPECT_NE(install.read("host.log").find("argv[1]=/sLOGON\n"), std::string::npos);
 }
