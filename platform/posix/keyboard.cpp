@@ -5,12 +5,14 @@
 #include <ctime>
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/timerfd.h>
 #endif
 
 #include "platform/core/key_decoder.h"
+#include "platform/core/text_layout.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -109,6 +111,89 @@ void wait_for_input(int timeout) {
 #endif
 }
 
+// Standard input typed on the terminal. The terminal's own echo would send
+// bytes of 80h and above back raw, and a UTF-8 terminal obeys a C1 control
+// among them; so lines are read here and echoed as screen symbols, with the
+// same buffer semantics as standard input.
+struct TypedInput {
+    char line[512];
+    std::size_t size = 0;
+    std::size_t at = 0;
+};
+
+TypedInput typed;
+
+bool typed_on_terminal() {
+    // A terminal whose session is this process's is the controlling one.
+    static const bool same = isatty(0) && tcgetsid(0) == getsid(0);
+    return same;
+}
+
+void echo(const char* bytes, std::size_t count) {
+    [[maybe_unused]] const ssize_t done = write(posix::terminal_fd(), bytes, count);
+}
+
+void echo_symbol(unsigned char byte) {
+    char glyph[4];
+    echo(glyph, layout::glyph_utf8(byte, glyph));
+}
+
+unsigned char next_typed_byte() {
+    for (;;) {
+        unsigned char byte = 0;
+        if (read(posix::terminal_fd(), &byte, 1) == 1) return byte;
+        struct pollfd terminal = {posix::terminal_fd(), POLLIN, 0};
+        poll(&terminal, 1, -1);
+    }
+}
+
+// Reads one line as the terminal's line editing would: erase and kill keys,
+// end of input at the start of a line; false when input has ended.
+bool edit_line() {
+    const cc_t erase = posix::terminal_mode().c_cc[VERASE];
+    const cc_t kill = posix::terminal_mode().c_cc[VKILL];
+    const cc_t end = posix::terminal_mode().c_cc[VEOF];
+    typed.size = typed.at = 0;
+    for (;;) {
+        const unsigned char byte = next_typed_byte();
+        if (byte == '\r' || byte == '\n') {
+            typed.line[typed.size++] = '\n';
+            echo("\r\n", 2);
+            return true;
+        }
+        if (byte == end) return typed.size > 0;
+        if (byte == erase || byte == kill) {
+            do {
+                if (typed.size == 0) break;
+                --typed.size;
+                echo("\b \b", 3);
+            } while (byte == kill);
+            continue;
+        }
+        if (typed.size < sizeof typed.line - 1) {
+            typed.line[typed.size++] = static_cast<char>(byte);
+            echo_symbol(byte);
+        }
+    }
+}
+
+bool take_typed_line(char* buffer, int limit) {
+    if (typed.at == typed.size && !edit_line()) return false;
+    int n = 0;
+    while (typed.at < typed.size && n < limit - 1) {
+        const char c = typed.line[typed.at++];
+        buffer[n++] = c;
+        if (c == '\n') break;
+    }
+    buffer[n] = '\0';
+    return true;
+}
+
+int take_typed_char() {
+    if (typed.at == typed.size && !edit_line()) return -1;
+    return static_cast<unsigned char>(typed.line[typed.at++]);
+}
+
 }  // namespace
 
 KeyCode key_ready() {
@@ -133,6 +218,7 @@ void wait_for_event() {
 
 bool read_line(char* buffer, int limit) {
     posix::release_cursor();
+    if (typed_on_terminal()) return take_typed_line(buffer, limit);
     posix::set_mode(posix::Mode::lines);
     const bool got = std::fgets(buffer, limit, stdin) != nullptr;
     posix::set_mode(posix::Mode::keys);
@@ -141,6 +227,7 @@ bool read_line(char* buffer, int limit) {
 
 int read_char() {
     posix::release_cursor();
+    if (typed_on_terminal()) return take_typed_char();
     posix::set_mode(posix::Mode::lines);
     const int c = std::getchar();
     posix::set_mode(posix::Mode::keys);

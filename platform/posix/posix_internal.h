@@ -1,10 +1,14 @@
 // What the pieces of the POSIX platform share among themselves.
 #pragma once
 
+struct termios;
+
 namespace zarn::platform::posix {
 
 // The controlling terminal, open for reading keys and writing the screen.
 int terminal_fd();
+// The mode the terminal was found in.
+const struct ::termios& terminal_mode();
 
 // Writes out what the console has buffered for the terminal.
 void flush_console();

@@ -82,6 +82,8 @@ namespace posix {
 
 int terminal_fd() { return tty; }
 
+const struct termios& terminal_mode() { return found; }
+
 void set_mode(Mode mode) {
     if (tty < 0 || mode == current) return;
     struct termios wanted = found;

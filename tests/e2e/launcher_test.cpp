@@ -136,6 +136,19 @@ TEST(Launcher, AltSSwitchesTheScript) {
     EXPECT_EQ(s.wait_exit(), 1);
 }
 
+TEST(Launcher, TheScriptPromptEditsTheLineAsTheTerminalDoes) {
+    Install install;
+    install.write("scripts/OTHER.slc", "");
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+    wait_for_status_screen(s);
+    s.send("\x1Bs");
+    ASSERT_TRUE(s.wait_for_text(7, 15, "Script file ???? "));
+    s.send("junk\x15OTHXX\x7F\x7F");  // Ctrl-U kills the line, DEL erases a byte
+    EXPECT_TRUE(s.wait_until([&] { return s.row(7) == "              Script file ???? OTH"; })) << s.row(7);
+    s.send("ER\r");
+    EXPECT_TRUE(s.wait_until([&] { return s.row(7) == "              Script file .... scripts/OTHER.slc"; }));
+}
+
 TEST(Launcher, LaunchesTheHostWithTheScriptAndPassesItsStatusOn) {
     Install install;
     PtySession s(zarn_in(install.path(), {"LOGON", clock_in(2)}, {"FAKE_TELIX_STATUS=7", "ZARN_TEST_MARKER=inherited"}));

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -15,13 +16,23 @@
 namespace zarn::e2e {
 namespace {
 
+struct Watched {
+    int* bells;
+    bool* cursor_visible;
+};
+
 int on_bell(void* user) {
-    ++*static_cast<int*>(user);
+    ++*static_cast<Watched*>(user)->bells;
+    return 1;
+}
+
+int on_property(VTermProp property, VTermValue* value, void* user) {
+    if (property == VTERM_PROP_CURSORVISIBLE) *static_cast<Watched*>(user)->cursor_visible = value->boolean != 0;
     return 1;
 }
 
 const VTermScreenCallbacks callbacks = {
-    nullptr, nullptr, nullptr, nullptr, on_bell, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, on_property, on_bell, nullptr, nullptr, nullptr,
 };
 
 void put_utf8(std::string& out, uint32_t c) {
@@ -72,6 +83,7 @@ PtySession::PtySession(const Launch& launch) : initial_mode_(fresh_mode()) {
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
     if (pid_ == 0) {
         if (!launch.dir.empty() && chdir(launch.dir.c_str()) != 0) _exit(126);
+        if (launch.run_as_uid != 0 && (setgid(launch.run_as_gid) != 0 || setuid(launch.run_as_uid) != 0)) _exit(125);
         execve(argv[0], argv.data(), env.data());
         _exit(127);
     }
@@ -80,7 +92,8 @@ PtySession::PtySession(const Launch& launch) : initial_mode_(fresh_mode()) {
     vt_ = vterm_new(launch.rows, launch.cols);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
-    vterm_screen_set_callbacks(screen_, &callbacks, &bells_);
+    watched_ = new Watched{&bells_, &cursor_visible_};
+    vterm_screen_set_callbacks(screen_, &callbacks, watched_);
     vterm_screen_reset(screen_, 1);
 }
 
@@ -92,6 +105,15 @@ PtySession::~PtySession() {
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
     if (vt_ != nullptr) vterm_free(vt_);
+    delete static_cast<Watched*>(watched_);
+}
+
+void PtySession::resize(int rows, int cols) {
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel tells the program with SIGWINCH
+    vterm_set_size(vt_, rows, cols);
 }
 
 void PtySession::send(std::string_view bytes) {

@@ -24,6 +24,8 @@ struct Launch {
     std::vector<std::string> env;   // its whole environment, NAME=value
     int rows = 25;
     int cols = 80;
+    unsigned run_as_uid = 0;  // when not 0, the program runs as this user and group
+    unsigned run_as_gid = 0;
 };
 
 struct Cell {
@@ -54,6 +56,9 @@ public:
     std::string row(int row) const;
     Cell cursor() const;
     int bells() const { return bells_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    // Gives the terminal a new size, as a window resize does (SIGWINCH).
+    void resize(int rows, int cols);
     // Every byte the program wrote to the terminal.
     const std::string& raw() const { return raw_; }
 
@@ -78,8 +83,10 @@ private:
     int status_ = -1;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
+    void* watched_ = nullptr;  // what the emulator's callbacks update
     std::string raw_;
     int bells_ = 0;
+    bool cursor_visible_ = true;
     struct termios initial_mode_ {};
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "tests/unit/support.h"
 
@@ -115,6 +118,54 @@ TEST(LocateHost, ADirectoryNamedTelixCnfGivesAnEmptyScriptDirectory) {
     test::Install install;
     std::remove("telix.cnf");
     install.make_dir("telix.cnf");
+    ScriptDir dir = "stale";
+    EXPECT_EQ(locate(dir).kind, test::Outcome::Kind::returned);
+    EXPECT_STREQ(dir, "");
+}
+
+// Writes count bytes of one line after another, then the tail.
+void write_big(const test::Install& install, std::size_t count, char fill, const std::string& tail) {
+    std::FILE* out = std::fopen((install.path() + "/telix.cnf").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::string chunk(1 << 20, fill);
+    for (std::size_t i = 100; i < chunk.size(); i += 101) chunk[i] = '\n';
+    for (std::size_t done = 0; done < count; done += chunk.size()) std::fwrite(chunk.data(), 1, chunk.size(), out);
+    std::fputs(tail.c_str(), out);
+    std::fclose(out);
+}
+
+TEST(LocateHost, ReadsBigAndOddFiles) {
+    {
+        SCOPED_TRACE("200 MiB without a match");
+        test::Install install;
+        write_big(install, 200u << 20, 'x', "\n");
+        ScriptDir dir = "stale";
+        EXPECT_EQ(locate(dir).kind, test::Outcome::Kind::returned);
+        EXPECT_STREQ(dir, "");
+    }
+    {
+        SCOPED_TRACE("a 10 MiB line before the scriptdir line");
+        test::Install install;
+        install.write("telix.cnf", std::string(10u << 20, 'y') + "\nscriptdir \"found/\"\n");
+        ScriptDir dir = "";
+        EXPECT_EQ(locate(dir).kind, test::Outcome::Kind::returned);
+        EXPECT_STREQ(dir, "found/");
+    }
+    {
+        SCOPED_TRACE("NUL bytes");
+        test::Install install;
+        const char content[] = "\0scriptdir \"no\"\nab\0cd\nscriptdir \"ok/\"\n";
+        install.write("telix.cnf", std::string(content, sizeof content - 1));
+        ScriptDir dir = "";
+        EXPECT_EQ(locate(dir).kind, test::Outcome::Kind::returned);
+        EXPECT_STREQ(dir, "ok/");
+    }
+}
+
+TEST(LocateHost, AFifoWithoutWriterReadsAsEmpty) {
+    test::Install install;
+    std::remove("telix.cnf");
+    ASSERT_EQ(mkfifo("telix.cnf", 0644), 0);
     ScriptDir dir = "stale";
     EXPECT_EQ(locate(dir).kind, test::Outcome::Kind::returned);
     EXPECT_STREQ(dir, "");
