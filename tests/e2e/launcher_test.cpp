@@ -114,7 +114,7 @@ TEST(Launcher, AsksForAMissingScriptUntilOneExists) {
     EXPECT_TRUE(s.wait_for_text(9, 15, "Press any key to continue..."));
     s.send("\r");
     ASSERT_TRUE(s.wait_for_text(5, 9, "Enter the desired script file, WITHOUT it's path or .SLC extension."));
-    EXPECT_EQ(s.text_at(7, 15, 17), "Script file ???? ");
+    EXPECT_TRUE(s.wait_for_text(7, 15, "Script file ???? "));
     s.send("LOGON\r");
     wait_for_status_screen(s);
     EXPECT_EQ(s.row(7), "              Script file .... scripts/LOGON.slc");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -27,8 +28,11 @@ bool drop_root(Launch& launch, const Install& install) {
     launch.run_as_uid = nobody->pw_uid;
     launch.run_as_gid = nobody->pw_gid;
     chmod(install.path().c_str(), 0755);
-    // The binary must be reachable by that user.
-    return access(ZARN_BINARY, X_OK) == 0 && system(("su -s /bin/sh nobody -c 'test -x " + std::string(ZARN_BINARY) + "' 2>/dev/null").c_str()) == 0;
+    // A copy beside the files, so that the user can reach it wherever the build is.
+    std::filesystem::copy_file(ZARN_BINARY, install.file("zarn"));
+    chmod(install.file("zarn").c_str(), 0755);
+    launch.argv[0] = install.file("zarn");
+    return true;
 }
 
 struct WayOut {
