@@ -96,11 +96,6 @@ std::string zone_east(int seconds) {
     return tz;
 }
 
-// Waits until the wall clock of that zone is early in a minute.
-void wait_for_early_second(int east) {
-    while ((static_cast<long long>(realtime()) + east) % 60 > 50) usleep(200000);
-}
-
 struct Cost {
     double cpu_seconds = 0;
     long voluntary_switches = 0;
@@ -139,30 +134,23 @@ long peak_rss_kib(pid_t pid) {
 
 // --- zarn ------------------------------------------------------------------
 
-// Launches in parallel, each in a zone a different number of seconds east of
-// UTC, so that each falls due at its own second boundary.
+// Launches one after another. Each runs in a zone a whole number of seconds
+// east of UTC, chosen so that its next wall-clock minute begins three seconds
+// ahead; Down brings the launch time to that minute.
 Stats zarn_launch_lateness(int count) {
-    std::vector<std::unique_ptr<Install>> installs;
-    std::vector<std::unique_ptr<PtySession>> sessions;
-    std::vector<int> easts;
-    for (int i = 0; i < count; ++i) {
-        const int east = (3 + i * 60 / count) % 60;
-        wait_for_early_second(east);
-        installs.push_back(std::make_unique<Install>());
-        sessions.push_back(std::make_unique<PtySession>(zarn(*installs.back(), {"LOGON", wall_clock_in(2, east)},
-                                                             zone_east(east))));
-        PtySession& s = *sessions.back();
-        s.wait_until([&] { return status_screen_complete(s); });
-        s.send("\x1B[B");  // now due at the next minute boundary of its wall clock
-        easts.push_back(east);
-    }
     Stats lateness;
-    for (std::size_t i = 0; i < sessions.size(); ++i) {
-        sessions[i]->wait_exit(75s);
-        const std::optional<double> started = installs[i]->host_started();
+    for (int i = 0; i < count; ++i) {
+        const long long now = static_cast<long long>(realtime());
+        const int east = static_cast<int>((57 - now % 60 + 60) % 60);
+        Install install;
+        PtySession s(zarn(install, {"LOGON", wall_clock_in(2, east)}, zone_east(east)));
+        s.wait_until([&] { return status_screen_complete(s); });
+        s.send("\x1B[B");
+        s.wait_exit(10s);
+        const std::optional<double> started = install.host_started();
         if (!started) continue;
         const double due = std::floor(*started);
-        if ((static_cast<long long>(due) + easts[i]) % 60 != 0) continue;  // not the boundary aimed at
+        if ((static_cast<long long>(due) + east) % 60 != 0) continue;  // not the boundary aimed at
         lateness.values.push_back((*started - due) * 1e3);
     }
     return lateness;
