@@ -7,6 +7,7 @@
 #include "launcher/launch_time.h"
 #include "launcher/script_selection.h"
 #include "launcher/status_screen.h"
+#include "launcher/usage.h"
 
 namespace zarn {
 namespace {
@@ -84,6 +85,7 @@ KeyCode countdown_pass(LauncherState& state) {
 }
 
 [[noreturn]] void run_zarn(int argc, const char* const argv[]) {
+    answer_options(argc, argv);  // needs no terminal
     pf::start();
     refuse_long_name(argc, argv);
     LauncherState state;

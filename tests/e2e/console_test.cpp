@@ -131,6 +131,41 @@ TEST(Terminal, RefusesADumbTerminal) {
     EXPECT_EQ(session.raw().find("\x1B["), std::string::npos);  // nothing drawn
 }
 
+// Runs program with argv in a new session without a terminal; its status and output.
+std::pair<int, std::string> run_without_terminal(const std::vector<std::string>& argv) {
+    int output[2];
+    if (pipe(output) != 0) return {-1, ""};
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();  // no controlling terminal from here on
+        dup2(output[1], 1);
+        dup2(output[1], 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        char* env[] = {const_cast<char*>("TERM=xterm"), nullptr};
+        execve(args[0], args.data(), env);
+        _exit(127);
+    }
+    close(output[1]);
+    std::string said;
+    char bytes[256];
+    for (ssize_t got; (got = read(output[0], bytes, sizeof bytes)) > 0;) said.append(bytes, static_cast<std::size_t>(got));
+    close(output[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), said};
+}
+
+TEST(Terminal, HelpAndVersionNeedNoTerminal) {
+    const auto [help_status, help] = run_without_terminal({ZARN_BINARY, "--help"});
+    EXPECT_EQ(help_status, 0);
+    EXPECT_EQ(help.rfind("Usage: zarn", 0), 0u) << help;
+    const auto [version_status, version] = run_without_terminal({ZARN_BINARY, "--version"});
+    EXPECT_EQ(version_status, 0);
+    EXPECT_EQ(version.rfind("zarn ", 0), 0u) << version;
+}
+
 TEST(Terminal, RefusesToRunWithoutAControllingTerminal) {
     int output[2];
     ASSERT_EQ(pipe(output), 0);

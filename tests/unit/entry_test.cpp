@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,42 @@ TEST_F(Entry, AClockSteppingBackKeepsTheLaunchTimeAndShowsTheNewTime) {
     EXPECT_EQ(outcome.kind, Outcome::Kind::script_over);
     EXPECT_EQ(m().screen.text_at(5, 32, 24), "Tue Dec 22 09:00:03 2026");
     EXPECT_EQ(m().screen.text_at(6, 32, 24), "Wed Dec 23 06:30:00 2026");
+}
+
+TEST_F(Entry, HelpAndVersionAnswerWithoutTheTerminal) {
+    struct Row {
+        const char* option;
+        const char* first_line;
+    } rows[] = {
+        {"--help", "Usage: zarn [SCRIPT [HH:MM]]\n"},
+        {"-h", "Usage: zarn [SCRIPT [HH:MM]]\n"},
+        {"--version", "zarn " ZARN_VERSION "\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.option);
+        fake::reset();
+        const Outcome outcome = test::run_zarn({r.option, "6:30"});
+        EXPECT_EQ(outcome.kind, Outcome::Kind::ended);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(m().out.substr(0, std::strlen(r.first_line)), r.first_line);
+        EXPECT_FALSE(m().started);
+        EXPECT_TRUE(m().writes.empty());
+    }
+    const Outcome help = test::run_zarn({"--help"});
+    for (const char* topic : {"6:30", "25:00", "0:90", "PgUp", "Alt-S", "Esc", "telix.exe", "telix.cnf", "TZ", "PATH",
+                              "Exit status"})
+        EXPECT_NE(m().out.find(topic), std::string::npos) << topic;
+}
+
+TEST_F(Entry, AnyOtherArgumentIsAScriptName) {
+    for (const char* name : {"-x", "--helpme", "-"}) {
+        SCOPED_TRACE(name);
+        test::Install install("scriptdir \"scripts/\"\n", {name});
+        start_at(utc(2026, 12, 22, 15), 1);
+        test::run_zarn({name, "6:30"});
+        EXPECT_TRUE(m().started);
+        EXPECT_EQ(m().screen.row(7), std::string("              Script file .... scripts/") + name + ".slc");
+    }
 }
 
 }  // namespace

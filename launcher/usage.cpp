@@ -1,0 +1,65 @@
+#include "launcher/usage.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+
+#ifndef ZARN_VERSION
+#define ZARN_VERSION "unknown"
+#endif
+
+namespace zarn {
+namespace {
+
+namespace pf = platform;
+
+constexpr const char* help_lines[] = {
+    "Usage: zarn [SCRIPT [HH:MM]]",
+    "       zarn --help | -h | --version",
+    "",
+    "Starts Telix at a time of day with a compiled script: at the launch time zarn",
+    "replaces itself with \"telix.exe /sSCRIPT\". Until then it shows a countdown.",
+    "",
+    "Arguments:",
+    "  SCRIPT   the script's bare name, without directory or .slc (at most 65",
+    "           characters); it must exist as SCRIPTDIR + SCRIPT + \".slc\"",
+    "  HH:MM    the launch time on the 24-hour clock; 0:0 (midnight) when absent.",
+    "           A time already past today means tomorrow; hours of 24 and more and",
+    "           minutes of 60 and more carry over. Examples: 6:30 (06:30),",
+    "           25:00 (01:00 tomorrow), 0:90 (01:30).",
+    "",
+    "Keys while waiting:",
+    "  PgUp/PgDn   launch an hour later/earlier",
+    "  Up/Down     launch a minute later/earlier",
+    "  Alt-S       choose another script",
+    "  Esc         abort",
+    "",
+    "Files read, in the current directory:",
+    "  telix.exe   must exist; started at the launch time (else found along PATH)",
+    "  telix.cnf   its \"scriptdir\" line gives the script directory SCRIPTDIR",
+    "",
+    "Environment:",
+    "  TZ      the local time zone",
+    "  PATH    where telix.exe is looked for when it has left the current directory",
+    "",
+    "Exit status: Telix's own once it has started; 1 on Esc and on every failure",
+    "(telix.exe or telix.cnf missing, a name too long, input ended at the script",
+    "prompt, Telix not startable); 130, 143 or 129 when ended by SIGINT, SIGTERM",
+    "or SIGHUP.",
+};
+
+}  // namespace
+
+void answer_options(int argc, const char* const argv[]) {
+    if (argc < 2) return;
+    const char* option = argv[1];
+    if (std::strcmp(option, "--version") == 0) {
+        pf::write_output_line("zarn " ZARN_VERSION);
+        pf::end_program(0);
+    }
+    if (std::strcmp(option, "--help") != 0 && std::strcmp(option, "-h") != 0) return;
+    for (const char* line : help_lines) pf::write_output_line(line);
+    pf::end_program(0);
+}
+
+}  // namespace zarn
