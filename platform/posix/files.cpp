@@ -1,11 +1,14 @@
 // Files: the current directory, existence tests and DOS text files.
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_internal.h"
 
 namespace zarn::platform {
 namespace {
@@ -43,12 +46,14 @@ int next_char(FILE* stream) {
 bool current_directory(char* buffer, std::size_t size) { return getcwd(buffer, size) != nullptr; }
 
 bool path_exists(const char* path) {
-    struct stat status {};
-    return stat(path, &status) == 0;
+    std::string found;
+    return posix::find_file(path, found);
 }
 
 bool can_open_for_reading(const char* path) {
-    const int fd = open_without_blocking(path);
+    std::string found;
+    if (!posix::find_file(path, found)) return false;
+    const int fd = open_without_blocking(found.c_str());
     if (fd < 0) return false;
     struct stat status {};
     const bool file = fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
@@ -57,7 +62,12 @@ bool can_open_for_reading(const char* path) {
 }
 
 TextFile* open_text_file(const char* name) {
-    const int fd = open_without_blocking(name);
+    std::string found;
+    if (!posix::find_file(name, found)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    const int fd = open_without_blocking(found.c_str());
     if (fd < 0) return nullptr;
     FILE* stream = fdopen(fd, "r");
     if (stream == nullptr) close(fd);

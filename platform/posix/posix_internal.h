@@ -1,6 +1,11 @@
 // What the pieces of the POSIX platform share among themselves.
 #pragma once
 
+#include <string>
+
+#include "platform/core/dos_paths.h"
+#include "platform/platform.h"
+
 struct termios;
 
 namespace zarn::platform::posix {
@@ -24,5 +29,16 @@ void set_mode(Mode mode);
 
 // Flushes every stream and gives the terminal back as it was found.
 void hand_back_terminal();
+
+// The file a name stands for: the exact name when it exists, else a DOS path
+// through the drive table and each component matched without regard to case.
+bool find_file(const char* path, std::string& found);
+
+// The drives of DOS paths: ZARN_DRIVE_C and the like, else DOSBox's mounts.
+const dos::DriveTable& drive_table();
+
+// Replaces this process with the program at path, under DOSBox when it is a
+// DOS program; returns only on failure.
+ExecFailure run_program(const char* path, const char* const argv[]);
 
 }  // namespace zarn::platform::posix

@@ -78,8 +78,10 @@ TEST(SelectScript, NamesAreTakenAsTyped) {
         bool found;
     } rows[] = {
         {"LOGON", "scripts/LOGON.slc", true},
-        {"logon", "scripts/LOGON.slc", false},           // the case stays as typed
-        {"LOGON", "scripts/LOGON.SLC", false},           // ".slc" is lower case
+        {"logon", "scripts/LOGON.slc", true},            // a name in another case, found as DOS finds it
+        {"LOGON", "scripts/LOGON.SLC", true},            // ".slc" matches .SLC too
+        {"LOGON", "SCRIPTS/logon.slc", true},            // every component without regard to case
+        {"LOGIN", "scripts/LOGON.slc", false},
         {"LOGON.TXT", "scripts/LOGON.TXT.slc", true},    // an extension of its own stays
         {"\\LOGON", "scripts/\\LOGON.slc", false},       // a leading backslash is refused
         {"A\\B", "scripts/A\\B.slc", true},              // a later one is not
