@@ -91,10 +91,7 @@ dos::DriveTable read_drive_table() {
 
 }  // namespace
 
-const dos::DriveTable& drive_table() {
-    static const dos::DriveTable table = read_drive_table();
-    return table;
-}
+dos::DriveTable drive_table() { return read_drive_table(); }
 
 bool find_file(const char* path, std::string& found) {
     std::string wanted = path;

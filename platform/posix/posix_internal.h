@@ -34,8 +34,9 @@ void hand_back_terminal();
 // through the drive table and each component matched without regard to case.
 bool find_file(const char* path, std::string& found);
 
-// The drives of DOS paths: ZARN_DRIVE_C and the like, else DOSBox's mounts.
-const dos::DriveTable& drive_table();
+// The drives of DOS paths: ZARN_DRIVE_C and the like, else DOSBox's mounts;
+// read anew each time, as only DOS paths need it.
+dos::DriveTable drive_table();
 
 // Replaces this process with the program at path, under DOSBox when it is a
 // DOS program; returns only on failure.

@@ -1,0 +1,104 @@
+// A Telix directory as it comes from DOS, and the DOS host run under DOSBox.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "tests/e2e/support.h"
+
+namespace zarn::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive C holds TELIX\ with TELIX.EXE (the DOS stand-in), a CR LF TELIX.CNF
+// and SCRIPTS\LOGON.SLC, all in upper case.
+class DosInstall {
+public:
+    DosInstall() {
+        char pattern[] = "/tmp/zarn-dos-XXXXXX";
+        drive_ = mkdtemp(pattern);
+        fs::create_directories(telix() + "/SCRIPTS");
+        fs::create_directories(drive_ + "/home");
+        fs::copy_file(DOS_STAND_IN, telix() + "/TELIX.EXE");
+        write(telix() + "/TELIX.CNF", "COLOR 7\r\nSCRIPTDIR \"C:\\TELIX\\SCRIPTS\\\"\r\n\x1A");
+        write(telix() + "/SCRIPTS/LOGON.SLC", "");
+    }
+    ~DosInstall() {
+        std::error_code ignored;
+        fs::remove_all(drive_, ignored);
+    }
+    static void write(const std::string& path, const std::string& content) {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    const std::string& drive() const { return drive_; }
+    std::string telix() const { return drive_ + "/TELIX"; }
+    std::string home() const { return drive_ + "/home"; }
+
+private:
+    std::string drive_;
+};
+
+bool dosbox_ready() { return std::string(DOS_STAND_IN).size() > 0 && access("/usr/bin/dosbox", X_OK) == 0; }
+
+std::vector<std::string> headless(const DosInstall& install, const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + install.home()};
+    env.insert(env.end(), more.begin(), more.end());
+    return env;
+}
+
+void launch_and_check(PtySession& s, const DosInstall& install) {
+    ASSERT_TRUE(s.wait_until([&] { return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   "; })) << s.raw();
+    EXPECT_EQ(s.row(7), "              Script file .... C:\\TELIX\\SCRIPTS\\LOGON.slc");
+    for (int i = 0; i < 4; ++i) s.send("\x1B[B");
+    EXPECT_EQ(s.wait_exit(30s), 0) << s.raw();
+    std::ifstream tail(install.telix() + "/TAIL.TXT", std::ios::binary);
+    const std::string said((std::istreambuf_iterator<char>(tail)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "C:\\TELIX\r\n /sLOGON\r\n");
+}
+
+TEST(Dosbox, RunsTheDosHostWithTheDriveFromTheEnvironment) {
+    if (!dosbox_ready()) GTEST_SKIP() << "dosbox or nasm is missing";
+    DosInstall install;
+    PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)}, headless(install, {"ZARN_DRIVE_C=" + install.drive()})));
+    launch_and_check(s, install);
+}
+
+TEST(Dosbox, RunsTheDosHostWithTheDriveFromDosboxsConfiguration) {
+    if (!dosbox_ready()) GTEST_SKIP() << "dosbox or nasm is missing";
+    DosInstall install;
+    DosInstall::write(install.home() + "/.dosbox/dosbox-0.74-3.conf",
+                      "[sdl]\nfullscreen=false\n[autoexec]\nmount c \"" + install.drive() + "\"\nc:\n");
+    PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)}, headless(install, {})));
+    launch_and_check(s, install);
+}
+
+TEST(Dosbox, WithoutDosboxTheLaunchFails) {
+    if (!dosbox_ready()) GTEST_SKIP() << "dosbox or nasm is missing";
+    DosInstall install;
+    PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)},
+                         headless(install, {"ZARN_DRIVE_C=" + install.drive(), "ZARN_DOSBOX=/nowhere/dosbox"})));
+    ASSERT_TRUE(s.wait_until([&] { return s.text_at(24, 5, 3) == "ESC"; })) << s.raw();
+    for (int i = 0; i < 4; ++i) s.send("\x1B[B");
+    EXPECT_EQ(s.wait_exit(), 1);
+    EXPECT_NE(s.raw().find("DOSBox could not be started"), std::string::npos);
+    EXPECT_NE(s.raw().find("Unable to load Telix"), std::string::npos);
+    EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST(Dosbox, ADriveInNeitherPlaceMakesTheScriptMissing) {
+    if (!dosbox_ready()) GTEST_SKIP() << "dosbox or nasm is missing";
+    DosInstall install;
+    PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)}, headless(install, {})));
+    EXPECT_TRUE(s.wait_for_text(8, 15, "Script file does not exist: LOGON")) << s.raw();
+    s.send("\x03");
+    EXPECT_EQ(s.wait_exit(), 130);
+}
+
+}  // namespace
+}  // namespace zarn::e2e
