@@ -167,28 +167,8 @@ TEST(Terminal, HelpAndVersionNeedNoTerminal) {
 }
 
 TEST(Terminal, RefusesToRunWithoutAControllingTerminal) {
-    int output[2];
-    ASSERT_EQ(pipe(output), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setsid();  // no controlling terminal from here on
-        dup2(output[1], 1);
-        dup2(output[1], 2);
-        char* argv[] = {const_cast<char*>(CONSOLE_PROBE), const_cast<char*>("clear"), nullptr};
-        char* env[] = {const_cast<char*>("TERM=xterm"), nullptr};
-        execve(argv[0], argv, env);
-        _exit(127);
-    }
-    close(output[1]);
-    std::string said;
-    char bytes[256];
-    for (ssize_t got; (got = read(output[0], bytes, sizeof bytes)) > 0;) said.append(bytes, static_cast<std::size_t>(got));
-    close(output[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const auto [status, said] = run_without_terminal({CONSOLE_PROBE, "clear"});
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(said.rfind("zarn: cannot open the terminal /dev/tty: ", 0), 0u) << said;
     EXPECT_EQ(said.find('\x1B'), std::string::npos);
 }

@@ -121,22 +121,7 @@ TEST(Launcher, AsksForAMissingScriptUntilOneExists) {
     EXPECT_EQ(s.bells(), 2);
 }
 
-TEST(Launcher, AltSSwitchesTheScript) {
-    Install install;
-    install.write("scripts/OTHER.slc", "");
-    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
-    wait_for_status_screen(s);
-    s.send("\x1Bs");
-    ASSERT_TRUE(s.wait_for_text(7, 15, "Script file ???? "));
-    s.send("OTHER\r");
-    ASSERT_TRUE(s.wait_until([&] { return s.row(7) == "              Script file .... scripts/OTHER.slc"; }));
-    wait_for_status_screen(s);
-    // The prompt gave the terminal back in key mode.
-    s.send("\x1B");
-    EXPECT_EQ(s.wait_exit(), 1);
-}
-
-TEST(Launcher, TheScriptPromptEditsTheLineAsTheTerminalDoes) {
+TEST(Launcher, AltSSwitchesTheScriptTypedWithLineEditing) {
     Install install;
     install.write("scripts/OTHER.slc", "");
     PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
@@ -146,7 +131,11 @@ TEST(Launcher, TheScriptPromptEditsTheLineAsTheTerminalDoes) {
     s.send("junk\x15OTHXX\x7F\x7F");  // Ctrl-U kills the line, DEL erases a byte
     EXPECT_TRUE(s.wait_until([&] { return s.row(7) == "              Script file ???? OTH"; })) << s.row(7);
     s.send("ER\r");
-    EXPECT_TRUE(s.wait_until([&] { return s.row(7) == "              Script file .... scripts/OTHER.slc"; }));
+    ASSERT_TRUE(s.wait_until([&] { return s.row(7) == "              Script file .... scripts/OTHER.slc"; }));
+    wait_for_status_screen(s);
+    // The prompt gave the terminal back in key mode.
+    s.send("\x1B");
+    EXPECT_EQ(s.wait_exit(), 1);
 }
 
 TEST(Launcher, LaunchesTheHostWithTheScriptAndPassesItsStatusOn) {
