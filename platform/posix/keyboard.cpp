@@ -23,6 +23,7 @@ using std::chrono::milliseconds;
 
 struct Keyboard {
     keys::Decoder decoder;
+    bool hung_up = false;  // the terminal has hung up: it is no longer watched
     std::chrono::steady_clock::time_point last_byte{};
 #ifdef __linux__
     int timer = -2;  // -2: not yet made; -1: none to be had
@@ -99,13 +100,16 @@ void drain_timer(int timer) {
 #endif
 
 void wait_for_input(int timeout) {
-    struct pollfd watched[2] = {{posix::terminal_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    // A terminal that has hung up (with SIGHUP ignored) would wake poll at
+    // once for ever; from then on only the clock is waited for.
+    struct pollfd watched[2] = {{keyboard.hung_up ? -1 : posix::terminal_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
     int count = 1;
 #ifdef __linux__
     watched[1].fd = second_timer();
     if (watched[1].fd >= 0) count = 2;
 #endif
     if (poll(watched, static_cast<nfds_t>(count), timeout) <= 0) return;
+    if (watched[0].revents & (POLLHUP | POLLERR)) keyboard.hung_up = true;
 #ifdef __linux__
     if (count == 2 && (watched[1].revents & POLLIN)) drain_timer(watched[1].fd);
 #endif
@@ -138,12 +142,14 @@ void echo_symbol(unsigned char byte) {
     echo(glyph, layout::glyph_utf8(byte, glyph));
 }
 
-unsigned char next_typed_byte() {
+// The next typed byte, or -1 once the terminal has hung up.
+int next_typed_byte() {
     for (;;) {
         unsigned char byte = 0;
         if (read(posix::terminal_fd(), &byte, 1) == 1) return byte;
         struct pollfd terminal = {posix::terminal_fd(), POLLIN, 0};
-        poll(&terminal, 1, -1);
+        if (poll(&terminal, 1, -1) < 0 && errno != EINTR) return -1;
+        if ((terminal.revents & (POLLHUP | POLLERR)) && !(terminal.revents & POLLIN)) return -1;
     }
 }
 
@@ -155,7 +161,9 @@ bool edit_line() {
     const cc_t end = posix::terminal_mode().c_cc[VEOF];
     typed.size = typed.at = 0;
     for (;;) {
-        const unsigned char byte = next_typed_byte();
+        const int next = next_typed_byte();
+        if (next < 0) return false;
+        const unsigned char byte = static_cast<unsigned char>(next);
         if (byte == '\r' || byte == '\n') {
             typed.line[typed.size++] = '\n';
             echo("\r\n", 2);

@@ -51,13 +51,15 @@ ExecFailure exec_dosbox(std::vector<std::string> args) {
         for (std::string dir; std::getline(path, dir, ':');) candidates.push_back((dir.empty() ? "." : dir) + "/" + program);
     }
     hand_back_terminal();
+    errno = ENOENT;
     for (const std::string& candidate : candidates) {
         execve(candidate.c_str(), argv.data(), environ);
         if (errno != ENOENT && errno != ENOTDIR) break;
     }
     const int cause = errno;
     set_mode(Mode::keys);
-    write_error_line("zarn: telix.exe is a DOS program, and DOSBox could not be started (ZARN_DOSBOX names it)");
+    errno = cause;
+    report_error("zarn: telix.exe is a DOS program, and DOSBox could not be started (ZARN_DOSBOX names it)");
     errno = cause;
     return ExecFailure::refused;
 }
