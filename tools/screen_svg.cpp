@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     }
     launch.argv = {"/usr/bin/faketime", "2026-12-22 22:15:07", zarn, "LOGON", "6:30"};
     launch.dir = argv[2];
-    launch.env = zarn::e2e::test_environment({"TZ=UTC0", "ASAN_OPTIONS=verify_asan_link_order=0"});
+    launch.env = zarn::e2e::test_environment({"TZ=UTC0"});
     PtySession session(launch);
     const bool up = session.wait_until([&] { return session.text_at(5, 32, 3) == "Tue"; }, 10s);
     if (!up) {

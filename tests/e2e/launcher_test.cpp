@@ -218,8 +218,13 @@ TEST(Launcher, EndOfInputAtThePromptEnds) {
 // Under faketime the clock starts just before midnight and runs at its own pace.
 TEST(Launcher, LaunchesAtMidnight) {
     if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
+#ifdef ZARN_SANITIZED
+    // libfaketime's preload can deadlock against the sanitizer runtime's start-up,
+    // depending on the binary's layout; the release builds run this test.
+    GTEST_SKIP() << "faketime is not used with sanitizer builds";
+#endif
     Install install;
-    Launch launch = zarn_in(install.path(), {"LOGON"}, {"ASAN_OPTIONS=verify_asan_link_order=0"});
+    Launch launch = zarn_in(install.path(), {"LOGON"});
     launch.argv.insert(launch.argv.begin(), {"/usr/bin/faketime", "2026-12-22 23:59:58"});
     const auto began = std::chrono::steady_clock::now();
     PtySession s(launch);
