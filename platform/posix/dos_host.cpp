@@ -1,9 +1,7 @@
 // Telix installs from DOS: names matched without regard to case, and DOS
 // paths through the drive table.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
