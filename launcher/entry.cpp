@@ -52,6 +52,9 @@ void start_up(LauncherState& state, int argc, const char* const argv[]) {
 void dispatch_key(LauncherState& state, KeyCode key) {
     switch (key) {
     case 27: abort_by_operator();
+    case 12:  // Ctrl-L, as in other full-screen programs
+        pf::redraw_screen();
+        return;
     case pf::key_alt_s:
         select_script(state.script_name, state.script_dir, 1);
         repaint(state);

@@ -51,6 +51,8 @@ void clear_screen();
 void set_text_position(int row, int col);
 // Shows text from the text position on, every byte as its screen symbol.
 void write_text(const char* text);
+// Clears the terminal and paints the screen again as it stands.
+void redraw_screen();
 // Writes text and a line feed on standard output, at once.
 void write_output_line(const char* text);
 // Writes text, ": ", the message for errno and a line feed on standard error.

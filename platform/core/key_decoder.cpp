@@ -1,5 +1,6 @@
 #include "platform/core/key_decoder.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace zarn::keys {
@@ -66,8 +67,18 @@ KeyCode with_scan(int scan, unsigned char ch) {
     return static_cast<KeyCode>((scan << 8) | ch);
 }
 
+KeyCode alt_char_key(unsigned char b);
+
+// A character with the meta bit: terminals that send Alt as the eighth bit
+// (or its UTF-8 form) send Alt-s as F3h, Alt-S as D3h.
+KeyCode meta_key(std::uint32_t character) {
+    if (character < 0xA0 || character > 0xFF) return unknown;
+    return alt_char_key(static_cast<unsigned char>(character & 0x7F));
+}
+
 // The key of one byte that does not begin an escape sequence.
 KeyCode byte_key(unsigned char b) {
+    if (b >= 0x80) return meta_key(b);
     if (b >= 'a' && b <= 'z') return with_scan(letter_scan[b - 'a'], b);
     if (b >= 'A' && b <= 'Z') return with_scan(letter_scan[b - 'A'], b);
     if (b >= '1' && b <= '9') return with_scan(b - '1' + 0x02, b);
@@ -84,6 +95,34 @@ KeyCode byte_key(unsigned char b) {
     }
     if (b <= 26) return with_scan(letter_scan[b - 1], b);  // Ctrl letters
     return b;
+}
+
+// The length of the UTF-8 character that lead begins, or 0 when it begins none.
+std::size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// A UTF-8 character as one key; a byte that begins none, or a character cut
+// off or malformed, is a key of its own.
+Decoded utf8_character(const unsigned char* b, std::size_t size, bool timed_out) {
+    const std::size_t length = utf8_length(b[0]);
+    Decoded single = {Decoded::Kind::key, byte_key(b[0]), 1};
+    if (length == 0) return single;
+    std::uint32_t character = b[0] & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == size) return timed_out ? single : Decoded{Decoded::Kind::incomplete, 0, 0};
+        if (!is_continuation(b[i])) return single;
+        character = (character << 6) | (b[i] & 0x3F);
+    }
+    const bool overlong = (length == 3 && character < 0x800) || (length == 4 && character < 0x10000);
+    const bool invalid = (character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF;
+    if (overlong || invalid) return single;
+    return {Decoded::Kind::key, meta_key(character), length};
 }
 
 // The Alt form of a key with a character.
@@ -271,20 +310,26 @@ Decoded single_shift(const unsigned char* b, std::size_t size, bool timed_out) {
 
 }  // namespace
 
-Decoded decode(const unsigned char* b, std::size_t size, bool timed_out) {
+Decoded decode(const unsigned char* b, std::size_t size, bool timed_out, bool utf8) {
     if (size == 0) return {Kind::empty, 0, 0};
+    if (b[0] >= 0x80 && utf8) return utf8_character(b, size, timed_out);
     if (b[0] != escape) return key(byte_key(b[0]), 1);
     if (size == 1) return timed_out ? key(esc, 1) : incomplete();
     switch (b[1]) {
     case '[': return control_sequence(b, size, timed_out);
     case 'O': return single_shift(b, size, timed_out);
     case escape: {
-        const Decoded inner = decode(b + 1, size - 1, timed_out);
+        const Decoded inner = decode(b + 1, size - 1, timed_out, utf8);
         if (inner.kind != Kind::key) return inner;
         return key(alt_of(inner.code), inner.used + 1);
     }
     default:
-        if (b[1] >= 0x80) return key(unknown, 2);
+        if (b[1] >= 0x80) {
+            // Esc and a character of its own: taken whole, known to nobody.
+            const Decoded inner = decode(b + 1, size - 1, timed_out, utf8);
+            if (inner.kind != Kind::key) return inner;
+            return key(unknown, inner.used + 1);
+        }
         return key(alt_char_key(b[1]), 2);
     }
 }
@@ -302,7 +347,7 @@ void Decoder::feed(const unsigned char* bytes, std::size_t count) {
     if (count > room()) count = room();
     std::memcpy(buffer_ + size_, bytes, count);
     size_ += count;
-    if (size_ == capacity && decode(buffer_, size_, false).kind == Kind::incomplete) {
+    if (size_ == capacity && decode(buffer_, size_, false, utf8_).kind == Kind::incomplete) {
         // Only a control sequence can be this long; the rest of it is dropped
         // as it arrives, and the whole of it counts as one unknown key.
         size_ = 0;
@@ -313,24 +358,33 @@ void Decoder::feed(const unsigned char* bytes, std::size_t count) {
 
 KeyCode Decoder::peek(std::chrono::milliseconds quiet) const {
     if (unknown_waiting_) return unknown;
-    const Decoded d = decode(buffer_, size_, quiet >= esc_wait);
+    const Decoded d = decode(buffer_, size_, quiet >= esc_wait, utf8_);
     return d.kind == Kind::key ? d.code : 0;
 }
 
-KeyCode Decoder::take(std::chrono::milliseconds quiet) {
+KeyCode Decoder::take(std::chrono::milliseconds quiet) { return take_key(quiet).code; }
+
+Key Decoder::take_key(std::chrono::milliseconds quiet) {
+    Key taken;
     if (unknown_waiting_) {
         unknown_waiting_ = false;
-        return unknown;
+        taken.code = unknown;
+        return taken;
     }
-    const Decoded d = decode(buffer_, size_, quiet >= esc_wait);
-    if (d.kind != Kind::key) return 0;
+    const Decoded d = decode(buffer_, size_, quiet >= esc_wait, utf8_);
+    if (d.kind != Kind::key) return taken;
+    taken.code = d.code;
+    if (buffer_[0] != escape && d.used <= sizeof taken.text) {
+        std::memcpy(taken.text, buffer_, d.used);
+        taken.text_size = d.used;
+    }
     size_ -= d.used;
     std::memmove(buffer_, buffer_ + d.used, size_);
-    return d.code;
+    return taken;
 }
 
 bool Decoder::partial() const {
-    return !unknown_waiting_ && decode(buffer_, size_, false).kind == Kind::incomplete;
+    return !unknown_waiting_ && decode(buffer_, size_, false, utf8_).kind == Kind::incomplete;
 }
 
 }  // namespace zarn::keys

@@ -35,12 +35,19 @@ constexpr std::uint16_t high_symbols[128] = {
 
 constexpr std::uint16_t house = 0x2302;  // the symbol of 7Fh
 
-std::uint16_t symbol_of(unsigned char byte) {
-    if (byte < 0x20) return low_symbols[byte];
-    if (byte == 0x7F) return house;
-    if (byte >= 0x80) return high_symbols[byte - 0x80];
-    return byte;
-}
+// ASCII look-alikes of the symbols of bytes 00h to 1Fh, and 80h to FFh.
+constexpr char low_stand_ins[] = " oo***** o#mfdd*><|!PS_|^v><L-^v";
+constexpr char high_stand_ins[] =
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    "###|++++++|+++++"
+    "++++-++++++++=++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8fen"
+    "=+><()/~o..vn2# ";
+static_assert(sizeof low_stand_ins == 33 && sizeof high_stand_ins == 129);
+
 
 int clamp_to(int value, int high) {
     if (value < 1) return 1;
@@ -67,8 +74,31 @@ Step advance(Position at, unsigned char byte) {
     return {true, false, {at.row, at.col + 1}};
 }
 
+char32_t screen_symbol(unsigned char byte) {
+    if (byte < 0x20) return low_symbols[byte];
+    if (byte == 0x7F) return house;
+    if (byte >= 0x80) return high_symbols[byte - 0x80];
+    return byte;
+}
+
+char ascii_stand_in(unsigned char byte) {
+    if (byte < 0x20) return low_stand_ins[byte];
+    if (byte == 0x7F) return '^';
+    if (byte >= 0x80) return high_stand_ins[byte - 0x80];
+    return static_cast<char>(byte);
+}
+
+bool safe_for_terminal(const char* bytes, std::size_t size) {
+    if (size == 0) return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) return false;
+    }
+    return true;
+}
+
 std::size_t glyph_utf8(unsigned char byte, char* out) {
-    const std::uint16_t code = symbol_of(byte);
+    const char32_t code = screen_symbol(byte);
     if (code < 0x80) {
         out[0] = static_cast<char>(code);
         return 1;

@@ -28,8 +28,20 @@ Position clamp(int row, int col);
 // Applies one byte of positioned text at `at`.
 Step advance(Position at, unsigned char byte);
 
-// Writes the UTF-8 form of byte's PC screen symbol (code page 437) into out,
-// which holds at least 4 bytes; returns its length. NUL shows as a blank.
+// The Unicode code point of byte's PC screen symbol (code page 437). NUL
+// shows as a blank.
+char32_t screen_symbol(unsigned char byte);
+
+// Writes the UTF-8 form of byte's PC screen symbol into out, which holds at
+// least 4 bytes; returns its length.
 std::size_t glyph_utf8(unsigned char byte, char* out);
+
+// A printable ASCII character that looks like byte's screen symbol, for a
+// terminal whose character set has no form of it.
+char ascii_stand_in(unsigned char byte);
+
+// Whether bytes may go to a terminal in an 8-bit or multibyte character set
+// as one symbol: no C0 control, DEL, or C1 control (80h to 9Fh).
+bool safe_for_terminal(const char* bytes, std::size_t size);
 
 }  // namespace zarn::layout

@@ -1,9 +1,13 @@
 // The 25x80 console on the terminal, driven with ECMA-48 sequences, and the
-// standard-output and standard-error channels.
+// standard-output and standard-error channels. The console keeps the picture
+// it has drawn, so that it can put it back whole, and clips it to a smaller
+// window: nothing wraps or scrolls at the window's edge.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "platform/core/text_layout.h"
@@ -15,46 +19,151 @@ namespace {
 
 using layout::Position;
 
+constexpr Position unknown_place = {0, 0};
+
 struct Console {
-    char pending[4096];
+    char pending[8192];
     std::size_t size = 0;
+    unsigned char cells[layout::rows][layout::cols];
     Position text = {1, 1};
-    // Where the terminal's cursor is known to stand; row 0 when unknown.
-    Position cursor = {0, 0};
+    Position cursor = {1, 1};       // where standard output and echo appear
+    Position drawn = unknown_place;  // where the terminal's cursor is known to stand
+    int window_rows = layout::rows;
+    int window_cols = layout::cols;
+    bool wrap_off = false;
+    bool stdout_shows = false;  // standard output is this terminal
+    bool stderr_shows = false;
+    const posix::GlyphTable* glyphs = nullptr;
 };
 
 Console console;
 
-void put(const char* bytes, std::size_t count) {
+void emit(const char* bytes, std::size_t count) {
     if (console.size + count > sizeof console.pending) posix::flush_console();
     std::memcpy(console.pending + console.size, bytes, count);
     console.size += count;
 }
 
-void put(const char* text) { put(text, std::strlen(text)); }
+void emit(const char* text) { emit(text, std::strlen(text)); }
 
-void move_cursor(Position to) {
+void emit_glyph(unsigned char byte) {
+    if (console.glyphs != nullptr) {
+        const posix::Glyph& glyph = console.glyphs->glyphs[byte];
+        emit(glyph.bytes, glyph.size);
+        return;
+    }
+    char utf8[4];
+    emit(utf8, layout::glyph_utf8(byte, utf8));
+}
+
+void set_wrap_off(bool off) {
+    if (console.wrap_off == off) return;
+    emit(off ? "\x1B[?7l" : "\x1B[?7h");
+    console.wrap_off = off;
+    posix::note_wrap_off(off);
+}
+
+// A window too small for the keys line gives its last row to a notice.
+bool window_is_small() { return console.window_rows < 24 || console.window_cols < 77; }
+
+int picture_rows() {
+    const int rows = window_is_small() ? console.window_rows - 1 : console.window_rows;
+    return rows < layout::rows ? rows : layout::rows;
+}
+
+bool visible(Position at) { return at.row <= picture_rows() && at.col <= console.window_cols; }
+
+void move_to(Position to) {
+    if (console.drawn == to) return;
     char sequence[16];
     const int length = std::snprintf(sequence, sizeof sequence, "\x1B[%d;%dH", to.row, to.col);
-    put(sequence, static_cast<std::size_t>(length));
-    console.cursor = to;
+    emit(sequence, static_cast<std::size_t>(length));
+    console.drawn = to;
+}
+
+void put_cell(Position at, unsigned char byte) {
+    console.cells[at.row - 1][at.col - 1] = byte;
+    if (!visible(at)) return;
+    set_wrap_off(true);
+    move_to(at);
+    emit_glyph(byte);
+    // At the window's last column the cursor stays where it is.
+    const bool at_edge = at.col >= console.window_cols || at.col >= layout::cols;
+    console.drawn = at_edge ? unknown_place : Position{at.row, at.col + 1};
+}
+
+void draw_notice() {
+    char notice[64];
+    std::snprintf(notice, sizeof notice, "Window %dx%d, ZARN needs 80x25", console.window_cols, console.window_rows);
+    notice[console.window_cols < 63 ? console.window_cols : 63] = '\0';
+    move_to({console.window_rows, 1});
+    emit("\x1B[7m");
+    emit(notice);
+    emit("\x1B[m\x1B[K");
+    console.drawn = unknown_place;
+}
+
+// Puts the terminal's cursor where the picture's stands, or as near as the
+// window allows.
+void place_cursor() {
+    const int rows = picture_rows() > 0 ? picture_rows() : 1;
+    const int row = console.cursor.row < rows ? console.cursor.row : rows;
+    const int col = console.cursor.col < console.window_cols ? console.cursor.col : console.window_cols;
+    move_to({row, col});
+}
+
+void paint_row(int row) {
+    const int cols = console.window_cols < layout::cols ? console.window_cols : layout::cols;
+    int last = cols;
+    while (last > 0 && console.cells[row - 1][last - 1] == ' ') --last;
+    if (last == 0) return;
+    move_to({row, 1});
+    for (int col = 1; col <= last; ++col) emit_glyph(console.cells[row - 1][col - 1]);
+    console.drawn = unknown_place;
+}
+
+void paint_all() {
+    set_wrap_off(true);
+    emit("\x1B[H\x1B[2J");
+    console.drawn = {1, 1};
+    for (int row = 1; row <= picture_rows(); ++row) paint_row(row);
+    if (window_is_small()) draw_notice();
+    place_cursor();
 }
 
 // Moves rows 1 to 25 up by one, whatever the height of the terminal.
-void scroll_window() {
+void scroll_picture() {
+    std::memmove(console.cells[0], console.cells[1], sizeof console.cells - sizeof console.cells[0]);
+    std::memset(console.cells[layout::rows - 1], ' ', sizeof console.cells[0]);
+    if (console.window_rows < layout::rows || window_is_small()) {
+        paint_all();
+        return;
+    }
     char sequence[32];
     const int length = std::snprintf(sequence, sizeof sequence, "\x1B[1;%dr\x1B[%d;1H\x1B[S\x1B[r", layout::rows,
                                      layout::rows);
-    put(sequence, static_cast<std::size_t>(length));
-    console.cursor = {0, 0};
+    emit(sequence, static_cast<std::size_t>(length));
+    console.drawn = unknown_place;
 }
 
-void draw(Position at, unsigned char byte) {
-    if (!(console.cursor == at)) move_cursor(at);
-    char glyph[4];
-    put(glyph, layout::glyph_utf8(byte, glyph));
-    // At column 80 the terminal holds the cursor in its pending-wrap state.
-    console.cursor = at.col < layout::cols ? Position{at.row, at.col + 1} : Position{0, 0};
+// Shows text from at on; a bell sounds only in text at the cursor.
+void walk(Position& at, const char* text, bool bells) {
+    for (const char* c = text; *c != '\0'; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (bells && byte == '\a') {
+            emit("\a");
+            continue;
+        }
+        const layout::Step step = layout::advance(at, byte);
+        if (step.draws) put_cell(at, byte);
+        if (step.scrolls) scroll_picture();
+        at = step.next;
+    }
+}
+
+void finish() {
+    place_cursor();
+    posix::flush_console();
 }
 
 void write_all(int fd, const char* bytes, std::size_t count) {
@@ -69,58 +178,97 @@ void write_all(int fd, const char* bytes, std::size_t count) {
     }
 }
 
+// A terminal whose session is this process's is the controlling one.
+bool shows_on_terminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid(0); }
+
+void read_window_size() {
+    struct winsize size {};
+    if (ioctl(posix::terminal_fd(), TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+    console.window_rows = size.ws_row;
+    console.window_cols = size.ws_col;
+}
+
+// Standard error is about to write at the terminal's cursor: it finds the
+// terminal wrapping, and the console no longer knows where the cursor is.
+void make_way_for_stderr() {
+    if (!console.stderr_shows) return;
+    set_wrap_off(false);
+    posix::flush_console();
+    console.drawn = unknown_place;
+}
+
 }  // namespace
 
 void clear_screen() {
-    put("\x1B[H\x1B[2J");
-    console.text = {1, 1};
-    console.cursor = {1, 1};
-    posix::flush_console();
+    std::memset(console.cells, ' ', sizeof console.cells);
+    set_wrap_off(true);
+    emit("\x1B[H\x1B[2J");
+    console.drawn = {1, 1};
+    if (window_is_small()) draw_notice();
+    console.text = console.cursor = {1, 1};
+    finish();
 }
 
 void set_text_position(int row, int col) {
-    console.text = layout::clamp(row, col);
-    move_cursor(console.text);
-    posix::flush_console();
+    console.text = console.cursor = layout::clamp(row, col);
+    console.drawn = unknown_place;  // sent in any case: a sure place to start from
+    finish();
 }
 
 void write_text(const char* text) {
-    Position at = console.text;
-    for (const char* c = text; *c != '\0'; ++c) {
-        const unsigned char byte = static_cast<unsigned char>(*c);
-        const layout::Step step = layout::advance(at, byte);
-        if (step.draws) draw(at, byte);
-        if (step.scrolls) scroll_window();
-        at = step.next;
-    }
-    console.text = at;
-    if (!(console.cursor == at)) move_cursor(at);
-    posix::flush_console();
+    walk(console.text, text, false);
+    console.cursor = console.text;
+    finish();
 }
 
 void write_output_line(const char* text) {
-    posix::release_cursor();
-    std::fputs(text, stdout);
-    std::fputc('\n', stdout);
+    if (!console.stdout_shows) {
+        std::fputs(text, stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        return;
+    }
+    // On the terminal the line is drawn into the picture, and its bytes go out
+    // through standard output.
+    std::fflush(stdout);
+    posix::flush_console();
+    walk(console.cursor, text, true);
+    walk(console.cursor, "\n", true);
+    place_cursor();
+    std::fwrite(console.pending, 1, console.size, stdout);
+    console.size = 0;
     std::fflush(stdout);
 }
 
 void report_error(const char* text) {
     const int cause = errno;
-    posix::release_cursor();
+    make_way_for_stderr();
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", text, std::strerror(cause));
     std::fflush(stderr);
 }
 
 void write_error_line(const char* text) {
-    posix::release_cursor();
+    make_way_for_stderr();
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
 }
 
+void redraw_screen() {
+    paint_all();
+    posix::flush_console();
+}
+
 namespace posix {
+
+void attach_console(const GlyphTable& glyphs) {
+    console.glyphs = &glyphs;
+    std::memset(console.cells, ' ', sizeof console.cells);
+    console.stdout_shows = shows_on_terminal(1);
+    console.stderr_shows = shows_on_terminal(2);
+    read_window_size();
+}
 
 void flush_console() {
     const int fd = terminal_fd();
@@ -128,9 +276,43 @@ void flush_console() {
     console.size = 0;
 }
 
-void release_cursor() {
+void release_console() {
+    set_wrap_off(false);
     flush_console();
-    console.cursor = {0, 0};
+    console.drawn = unknown_place;
+}
+
+void window_changed() {
+    read_window_size();
+    redraw_screen();
+}
+
+void echo_typed(const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const layout::Step step = layout::advance(console.cursor, bytes[i] == '\n' || bytes[i] == '\r' ? ' ' : bytes[i]);
+        put_cell(console.cursor, bytes[i]);
+        if (step.scrolls) scroll_picture();
+        console.cursor = step.next;
+    }
+    finish();
+}
+
+void echo_new_line() {
+    walk(console.cursor, "\n", false);
+    finish();
+}
+
+void echo_erase() {
+    Position& at = console.cursor;
+    if (at.col > 1) {
+        --at.col;
+    } else if (at.row > 1) {
+        at = {at.row - 1, layout::cols};
+    } else {
+        return;
+    }
+    put_cell(at, ' ');
+    finish();
 }
 
 }  // namespace posix

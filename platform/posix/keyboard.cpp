@@ -1,5 +1,6 @@
 // Keys from the terminal, the idle wait between passes of the countdown, and
-// standard input for typed lines.
+// standard input for typed lines. One queue of bytes from the terminal feeds
+// both the keys and the typed lines, so that nothing typed ahead is lost.
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -12,7 +13,6 @@
 #endif
 
 #include "platform/core/key_decoder.h"
-#include "platform/core/text_layout.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 
@@ -23,7 +23,7 @@ using std::chrono::milliseconds;
 
 struct Keyboard {
     keys::Decoder decoder;
-    bool hung_up = false;  // the terminal has hung up: it is no longer watched
+    bool configured = false;
     std::chrono::steady_clock::time_point last_byte{};
 #ifdef __linux__
     int timer = -2;  // -2: not yet made; -1: none to be had
@@ -32,6 +32,14 @@ struct Keyboard {
 
 Keyboard keyboard;
 
+keys::Decoder& decoder() {
+    if (!keyboard.configured) {
+        keyboard.decoder.set_utf8(posix::terminal_utf8());
+        keyboard.configured = true;
+    }
+    return keyboard.decoder;
+}
+
 milliseconds quiet() {
     return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - keyboard.last_byte);
 }
@@ -39,19 +47,20 @@ milliseconds quiet() {
 // Moves what the terminal has sent into the decoder, without waiting.
 void pull() {
     const int fd = posix::terminal_fd();
-    if (fd < 0 || keyboard.decoder.room() == 0) return;
+    if (fd < 0 || decoder().room() == 0) return;
     unsigned char bytes[keys::Decoder::capacity];
-    const ssize_t got = read(fd, bytes, keyboard.decoder.room());
+    const ssize_t got = read(fd, bytes, decoder().room());
+    if (got < 0 && errno == EIO) posix::terminal_lost();
     if (got <= 0) return;
-    keyboard.decoder.feed(bytes, static_cast<std::size_t>(got));
+    decoder().feed(bytes, static_cast<std::size_t>(got));
     keyboard.last_byte = std::chrono::steady_clock::now();
 }
 
 // Milliseconds until a waiting partial sequence is settled, or -1.
 int settle_timeout() {
-    if (!keyboard.decoder.partial()) return -1;
+    if (!decoder().partial()) return -1;
     const auto left = keys::esc_wait - quiet();
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    return left.count() > 0 ? static_cast<int>(left.count()) + 1 : 0;
 }
 
 struct timespec realtime() {
@@ -99,26 +108,39 @@ void drain_timer(int timer) {
 }
 #endif
 
-void wait_for_input(int timeout) {
-    // A terminal that has hung up (with SIGHUP ignored) would wake poll at
-    // once for ever; from then on only the clock is waited for.
-    struct pollfd watched[2] = {{keyboard.hung_up ? -1 : posix::terminal_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
-    int count = 1;
+// Waits for a byte from the terminal, a signal that wants attention, the
+// next second when with_clock, or timeout milliseconds (-1: no limit).
+// A terminal that has hung up ends the run.
+void wait_for(int timeout, bool with_clock) {
+    struct pollfd watched[3] = {{posix::terminal_fd(), POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    nfds_t count = 2;
 #ifdef __linux__
-    watched[1].fd = second_timer();
-    if (watched[1].fd >= 0) count = 2;
+    if (with_clock && (watched[2].fd = second_timer()) >= 0) count = 3;
 #endif
-    if (poll(watched, static_cast<nfds_t>(count), timeout) <= 0) return;
-    if (watched[0].revents & (POLLHUP | POLLERR)) keyboard.hung_up = true;
+    if (with_clock) timeout = smaller_timeout(timeout, second_timeout());
+    const int ready = poll(watched, count, timeout);
+    if (ready < 0 && errno != EINTR) posix::terminal_lost();
+    if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) posix::terminal_lost();
 #ifdef __linux__
-    if (count == 2 && (watched[1].revents & POLLIN)) drain_timer(watched[1].fd);
+    if (count == 3 && (watched[2].revents & POLLIN)) drain_timer(watched[2].fd);
 #endif
+    posix::service_signals();
+}
+
+// The next key, waiting for one as long as it takes.
+keys::Key next_key() {
+    for (;;) {
+        pull();
+        const keys::Key key = decoder().take_key(quiet());
+        if (key.code != 0) return key;
+        wait_for(settle_timeout(), false);
+    }
 }
 
 // Standard input typed on the terminal. The terminal's own echo would send
 // bytes of 80h and above back raw, and a UTF-8 terminal obeys a C1 control
-// among them; so lines are read here and echoed as screen symbols, with the
-// same buffer semantics as standard input.
+// among them; so lines are read here, from the keys, and echoed as screen
+// symbols, with the same buffer semantics as standard input.
 struct TypedInput {
     char line[512];
     std::size_t size = 0;
@@ -133,55 +155,46 @@ bool typed_on_terminal() {
     return same;
 }
 
-void echo(const char* bytes, std::size_t count) {
-    [[maybe_unused]] const ssize_t done = write(posix::terminal_fd(), bytes, count);
+bool is_control(unsigned char byte, int which) {
+    const cc_t key = posix::terminal_mode().c_cc[which];
+    return key != _POSIX_VDISABLE && byte == key;
 }
 
-void echo_symbol(unsigned char byte) {
-    char glyph[4];
-    echo(glyph, layout::glyph_utf8(byte, glyph));
+void erase_typed(bool whole_line) {
+    do {
+        if (typed.size == 0) return;
+        --typed.size;
+        posix::echo_erase();
+    } while (whole_line);
 }
 
-// The next typed byte, or -1 once the terminal has hung up.
-int next_typed_byte() {
-    for (;;) {
-        unsigned char byte = 0;
-        if (read(posix::terminal_fd(), &byte, 1) == 1) return byte;
-        struct pollfd terminal = {posix::terminal_fd(), POLLIN, 0};
-        if (poll(&terminal, 1, -1) < 0 && errno != EINTR) return -1;
-        if ((terminal.revents & (POLLHUP | POLLERR)) && !(terminal.revents & POLLIN)) return -1;
-    }
+void add_typed(const keys::Key& key) {
+    if (typed.size + key.text_size > sizeof typed.line - 1) return;
+    for (std::size_t i = 0; i < key.text_size; ++i) typed.line[typed.size++] = static_cast<char>(key.text[i]);
+    posix::echo_typed(key.text, key.text_size);
 }
 
 // Reads one line as the terminal's line editing would: erase and kill keys,
-// end of input at the start of a line; false when input has ended.
+// end of input at the start of a line. Escape sequences (arrows, function
+// keys, Alt and a key, a lone Esc) are taken whole and left out. False when
+// input has ended.
 bool edit_line() {
-    const cc_t erase = posix::terminal_mode().c_cc[VERASE];
-    const cc_t kill = posix::terminal_mode().c_cc[VKILL];
-    const cc_t end = posix::terminal_mode().c_cc[VEOF];
     typed.size = typed.at = 0;
     for (;;) {
-        const int next = next_typed_byte();
-        if (next < 0) return false;
-        const unsigned char byte = static_cast<unsigned char>(next);
-        if (byte == '\r' || byte == '\n') {
+        const keys::Key key = next_key();
+        if (key.text_size == 0) continue;
+        const unsigned char byte = key.text[0];
+        if (key.text_size == 1 && (byte == '\r' || byte == '\n')) {
             typed.line[typed.size++] = '\n';
-            echo("\r\n", 2);
+            posix::echo_new_line();
             return true;
         }
-        if (byte == end) return typed.size > 0;
-        if (byte == erase || byte == kill) {
-            do {
-                if (typed.size == 0) break;
-                --typed.size;
-                echo("\b \b", 3);
-            } while (byte == kill);
+        if (key.text_size == 1 && is_control(byte, VEOF)) return typed.size > 0;
+        if (key.text_size == 1 && (is_control(byte, VERASE) || is_control(byte, VKILL))) {
+            erase_typed(is_control(byte, VKILL));
             continue;
         }
-        if (typed.size < sizeof typed.line - 1) {
-            typed.line[typed.size++] = static_cast<char>(byte);
-            echo_symbol(byte);
-        }
+        add_typed(key);
     }
 }
 
@@ -206,26 +219,18 @@ int take_typed_char() {
 
 KeyCode key_ready() {
     pull();
-    return keyboard.decoder.peek(quiet());
+    return decoder().peek(quiet());
 }
 
-KeyCode read_key() {
-    for (;;) {
-        pull();
-        if (const KeyCode key = keyboard.decoder.take(quiet())) return key;
-        struct pollfd terminal = {posix::terminal_fd(), POLLIN, 0};
-        poll(&terminal, 1, settle_timeout());
-    }
-}
+KeyCode read_key() { return next_key().code; }
 
 void wait_for_event() {
     pull();
-    if (keyboard.decoder.peek(quiet()) != 0) return;
-    wait_for_input(smaller_timeout(settle_timeout(), second_timeout()));
+    if (decoder().peek(quiet()) != 0) return;
+    wait_for(settle_timeout(), true);
 }
 
 bool read_line(char* buffer, int limit) {
-    posix::release_cursor();
     if (typed_on_terminal()) return take_typed_line(buffer, limit);
     posix::set_mode(posix::Mode::lines);
     const bool got = std::fgets(buffer, limit, stdin) != nullptr;
@@ -234,7 +239,6 @@ bool read_line(char* buffer, int limit) {
 }
 
 int read_char() {
-    posix::release_cursor();
     if (typed_on_terminal()) return take_typed_char();
     posix::set_mode(posix::Mode::lines);
     const int c = std::getchar();

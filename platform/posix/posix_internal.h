@@ -1,6 +1,7 @@
 // What the pieces of the POSIX platform share among themselves.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/core/dos_paths.h"
@@ -14,14 +15,8 @@ namespace zarn::platform::posix {
 int terminal_fd();
 // The mode the terminal was found in.
 const struct ::termios& terminal_mode();
-
-// Writes out what the console has buffered for the terminal.
-void flush_console();
-
-// Flushes the console before something else writes to the terminal at its
-// cursor (standard output, standard error, the echo of typed input), after
-// which the console no longer knows where the cursor stands.
-void release_cursor();
+// Whether the terminal's character set, as the locale says, is UTF-8.
+bool terminal_utf8();
 
 enum class Mode { original, keys, lines };
 // Puts the terminal into a mode; original is the mode it was found in.
@@ -29,6 +24,57 @@ void set_mode(Mode mode);
 
 // Flushes every stream and gives the terminal back as it was found.
 void hand_back_terminal();
+// Gives the terminal back and every signal disposition and the signal mask
+// as zarn found them, for the program that is to replace it.
+void prepare_exec();
+// Takes terminal and signals again after a replacement that failed.
+void resume_after_exec();
+
+// The end of a run whose terminal has hung up or ended: a message, status 1.
+[[noreturn]] void terminal_lost();
+
+// A descriptor that becomes readable when a signal wants attention.
+int wake_fd();
+// Acts on what signals have asked for since the last call: key mode and a
+// repaint after a stop, the new window size after a resize.
+void service_signals();
+// Records whether auto-wrap is off, so that a signal handler can turn it on.
+void note_wrap_off(bool off);
+
+// One screen symbol in the terminal's character set.
+struct Glyph {
+    char bytes[8] = {};
+    unsigned char size = 0;
+};
+
+struct GlyphTable {
+    Glyph glyphs[256];
+    bool utf8 = true;
+};
+
+// Fills table with the symbols of every byte in codeset; false, with ASCII
+// stand-ins for everything beyond ASCII, when the C library cannot convert
+// to that set.
+bool build_glyphs(const char* codeset, GlyphTable& table);
+// Sets the locale's character type and gives the name of its character set.
+const char* locale_codeset();
+
+// Takes the terminal as the console's screen: its size, its character set,
+// and whether standard output and standard error show on it.
+void attach_console(const GlyphTable& glyphs);
+// Writes out what the console has buffered for the terminal.
+void flush_console();
+// Turns auto-wrap back on, for whatever writes to the terminal after zarn.
+void release_console();
+// Reads the window size again and repaints.
+void window_changed();
+
+// The echo of typed input at the cursor: each byte as its screen symbol.
+void echo_typed(const unsigned char* bytes, std::size_t count);
+// The echo of Enter: the cursor goes to column 1 of the next row.
+void echo_new_line();
+// The echo of an erased byte: the cursor goes back and blanks that cell.
+void echo_erase();
 
 // The file a name stands for: the exact name when it exists, else a DOS path
 // through the drive table and each component matched without regard to case.

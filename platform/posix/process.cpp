@@ -50,14 +50,14 @@ ExecFailure exec_dosbox(std::vector<std::string> args) {
         std::stringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
         for (std::string dir; std::getline(path, dir, ':');) candidates.push_back((dir.empty() ? "." : dir) + "/" + program);
     }
-    hand_back_terminal();
+    prepare_exec();
     errno = ENOENT;
     for (const std::string& candidate : candidates) {
         execve(candidate.c_str(), argv.data(), environ);
         if (errno != ENOENT && errno != ENOTDIR) break;
     }
     const int cause = errno;
-    set_mode(Mode::keys);
+    resume_after_exec();
     errno = cause;
     report_error("zarn: telix.exe is a DOS program, and DOSBox could not be started (ZARN_DOSBOX names it)");
     errno = cause;
@@ -92,11 +92,11 @@ ExecFailure run_program(const char* path, const char* const argv[]) {
         }
         return exec_dosbox(run.args);
     }
-    hand_back_terminal();
+    prepare_exec();
     // execve, not execvp: a file it cannot run must never go to /bin/sh.
     execve(program.c_str(), const_cast<char* const*>(argv), environ);
     const int cause = errno;
-    set_mode(Mode::keys);
+    resume_after_exec();
     errno = cause;
     return cause == ENOENT || cause == ENOTDIR ? ExecFailure::not_found : ExecFailure::refused;
 }

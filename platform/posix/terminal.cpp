@@ -1,5 +1,6 @@
 // The controlling terminal: opening it, its modes, and giving it back as it
-// was found on every way out, signals included.
+// was found on every way out: every terminating signal, a stop by job
+// control (taken again on resume), and the replacement by another program.
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
@@ -16,41 +17,196 @@
 namespace zarn::platform {
 namespace {
 
-// Shared with the signal handler, which may only read them.
+// What the signal handlers use; they only read it, but for the flags.
 int tty = -1;
 struct termios found;
+struct termios active;  // the mode zarn has put the terminal in
 volatile std::sig_atomic_t changed = 0;
+volatile std::sig_atomic_t wrap_off = 0;
+volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t resized = 0;
+int wake[2] = {-1, -1};
 
 posix::Mode current = posix::Mode::original;
+posix::GlyphTable glyphs;
+
+constexpr int fatal_signals[] = {SIGINT,    SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                 SIGPROF,   SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr int job_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int handled_count = sizeof fatal_signals / sizeof *fatal_signals + sizeof job_signals / sizeof *job_signals;
+
+// The dispositions zarn changed, as it found them, and the mask it began with.
+struct Saved {
+    int number;
+    struct sigaction action;
+};
+Saved saved[handled_count];
+int saved_count = 0;
+sigset_t start_mask;
 
 void apply(const struct termios& mode) {
     while (tcsetattr(tty, TCSANOW, &mode) != 0 && errno == EINTR) {
     }
 }
 
+void poke() {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t done = write(wake[1], &byte, 1);
+}
+
+// Async-signal-safe: what every way out must do to the terminal.
+void restore_from_handler() {
+    if (tty < 0) return;
+    if (wrap_off) [[maybe_unused]] const ssize_t done = write(tty, "\x1B[?7h", 5);
+    if (changed) tcsetattr(tty, TCSANOW, &found);
+}
+
+void reenter_from_handler() {
+    if (wrap_off) [[maybe_unused]] const ssize_t done = write(tty, "\x1B[?7l", 5);
+    if (changed) tcsetattr(tty, TCSANOW, &active);
+    resumed = 1;
+    poke();
+}
+
+void set_default(int number) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+}
+
+void unblock(int number) {
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+}
+
 extern "C" void on_fatal_signal(int number) {
     const int saved_errno = errno;
-    if (changed) tcsetattr(tty, TCSANOW, &found);
+    restore_from_handler();
     // Die of the signal itself, so that the caller sees how it ended.
-    std::signal(number, SIG_DFL);
+    set_default(number);
+    unblock(number);
     std::raise(number);
     errno = saved_errno;
 }
 
-constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP};
+void catch_signal(int number, void (*handler)(int));
 
-void catch_fatal_signals() {
+extern "C" void on_stop(int) {
+    const int saved_errno = errno;
+    restore_from_handler();
+    set_default(SIGTSTP);
+    unblock(SIGTSTP);
+    std::raise(SIGTSTP);  // stops here until continued
+    catch_signal(SIGTSTP, on_stop);
+    // An orphaned process group is not stopped at all; either way zarn goes on.
+    reenter_from_handler();
+    errno = saved_errno;
+}
+
+extern "C" void on_continue(int) {
+    const int saved_errno = errno;
+    reenter_from_handler();
+    errno = saved_errno;
+}
+
+extern "C" void on_resize(int) {
+    const int saved_errno = errno;
+    resized = 1;
+    poke();
+    errno = saved_errno;
+}
+
+void catch_signal(int number, void (*handler)(int)) {
     struct sigaction action {};
-    action.sa_handler = on_fatal_signal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    for (int number : fatal_signals) sigaddset(&action.sa_mask, number);
+    for (int other : fatal_signals) sigaddset(&action.sa_mask, other);
+    for (int other : job_signals) sigaddset(&action.sa_mask, other);
+    if (number == SIGTSTP) sigdelset(&action.sa_mask, SIGCONT);
     action.sa_flags = SA_RESTART;
-    for (int number : fatal_signals) sigaction(number, &action, nullptr);
+    sigaction(number, &action, nullptr);
+}
+
+// Catches a signal unless the caller has it ignored (nohup, a background job
+// of a shell without job control), and remembers what it was.
+void take_signal(int number, void (*handler)(int), bool unless_ignored) {
+    struct sigaction before {};
+    sigaction(number, nullptr, &before);
+    if (unless_ignored && before.sa_handler == SIG_IGN) return;
+    saved[saved_count++] = {number, before};
+    catch_signal(number, handler);
+}
+
+void take_signals() {
+    saved_count = 0;
+    for (int number : fatal_signals) take_signal(number, on_fatal_signal, true);
+    take_signal(SIGTSTP, on_stop, true);
+    take_signal(SIGCONT, on_continue, false);
+    take_signal(SIGWINCH, on_resize, false);
+}
+
+void give_back_signals() {
+    for (int i = 0; i < saved_count; ++i) sigaction(saved[i].number, &saved[i].action, nullptr);
+    saved_count = 0;
+    sigprocmask(SIG_SETMASK, &start_mask, nullptr);
+}
+
+bool make_wake_pipe() {
+    if (pipe(wake) != 0) return false;
+    for (int fd : wake) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    return true;
 }
 
 bool term_is_usable() {
     const char* term = std::getenv("TERM");
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+struct termios mode_for(posix::Mode mode) {
+    struct termios wanted = found;
+    if (mode == posix::Mode::keys) {
+        // ISIG stays, so that Ctrl-C still interrupts and Ctrl-Z stops.
+        wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        wanted.c_cc[VMIN] = 0;  // a read returns at once with what there is
+        wanted.c_cc[VTIME] = 0;
+    } else if (mode == posix::Mode::lines) {
+        wanted.c_lflag |= ICANON | ECHO;
+    }
+    return wanted;
+}
+
+// Blocks the job-control signals while the handlers' view of the mode changes.
+class JobSignalsHeld {
+public:
+    JobSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int number : job_signals) sigaddset(&held, number);
+        sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~JobSignalsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    JobSignalsHeld(const JobSignalsHeld&) = delete;
+    JobSignalsHeld& operator=(const JobSignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+void enter(posix::Mode mode) {
+    JobSignalsHeld held;
+    active = mode_for(mode);
+    // Mark the change first: a signal between the two restores once too often,
+    // which is harmless; the other order could leave the terminal changed.
+    changed = 1;
+    apply(active);
+    current = mode;
+    if (mode == posix::Mode::original) changed = 0;
 }
 
 }  // namespace
@@ -69,7 +225,14 @@ void start() {
         report_error("zarn: cannot read the mode of /dev/tty");
         std::exit(1);
     }
-    catch_fatal_signals();
+    if (!make_wake_pipe()) {
+        report_error("zarn: cannot make a pipe");
+        std::exit(1);
+    }
+    posix::build_glyphs(posix::locale_codeset(), glyphs);
+    posix::attach_console(glyphs);
+    sigprocmask(SIG_SETMASK, nullptr, &start_mask);
+    take_signals();
     posix::set_mode(posix::Mode::keys);
 }
 
@@ -84,30 +247,53 @@ int terminal_fd() { return tty; }
 
 const struct termios& terminal_mode() { return found; }
 
+bool terminal_utf8() { return glyphs.utf8; }
+
 void set_mode(Mode mode) {
     if (tty < 0 || mode == current) return;
-    struct termios wanted = found;
-    if (mode == Mode::keys) {
-        // ISIG stays, so that Ctrl-C still interrupts.
-        wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        wanted.c_cc[VMIN] = 0;  // a read returns at once with what there is
-        wanted.c_cc[VTIME] = 0;
-    } else if (mode == Mode::lines) {
-        wanted.c_lflag |= ICANON | ECHO;
-    }
-    // Mark the change first: a signal between the two restores once too often,
-    // which is harmless; the other order could leave the terminal changed.
-    changed = 1;
-    apply(wanted);
-    current = mode;
-    if (mode == Mode::original) changed = 0;
+    enter(mode);
 }
 
 void hand_back_terminal() {
-    flush_console();
+    release_console();
     std::fflush(stdout);
     std::fflush(stderr);
     set_mode(Mode::original);
+}
+
+void prepare_exec() {
+    hand_back_terminal();
+    give_back_signals();
+}
+
+void resume_after_exec() {
+    take_signals();
+    set_mode(Mode::keys);
+}
+
+[[noreturn]] void terminal_lost() {
+    write_error_line("zarn: the terminal has hung up");
+    end_program(1);
+}
+
+int wake_fd() { return wake[0]; }
+
+void note_wrap_off(bool off) { wrap_off = off ? 1 : 0; }
+
+void service_signals() {
+    char drained[64];
+    while (read(wake[0], drained, sizeof drained) > 0) {
+    }
+    if (resumed) {
+        resumed = 0;
+        // Whoever had the terminal while zarn was stopped may have changed it.
+        if (current != Mode::original) enter(current);
+        redraw_screen();
+    }
+    if (resized) {
+        resized = 0;
+        window_changed();
+    }
 }
 
 }  // namespace posix

@@ -1,11 +1,14 @@
 // A test program that drives the terminal console as told by its arguments:
-//   clear | pos ROW COL | text BYTES | line BYTES | keys N | nap MS
+//   clear | pos ROW COL | text BYTES | line BYTES | raw BYTES | keys N | nap MS
+// (raw writes straight to standard output, past the console)
 // and then ends with status 0.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/platform.h"
 
@@ -24,6 +27,9 @@ int main(int argc, char** argv) {
             pf::write_text(argv[++i]);
         } else if (std::strcmp(command, "line") == 0 && i + 1 < argc) {
             pf::write_output_line(argv[++i]);
+        } else if (std::strcmp(command, "raw") == 0 && i + 1 < argc) {
+            const char* bytes = argv[++i];
+            if (write(1, bytes, std::strlen(bytes)) < 0) return 2;
         } else if (std::strcmp(command, "nap") == 0 && i + 1 < argc) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(argv[++i])));
         } else if (std::strcmp(command, "keys") == 0 && i + 1 < argc) {

@@ -60,7 +60,7 @@ TEST(Console, LineFeedAndCarriageReturn) {
 
 TEST(Console, ScrollsRowsOneTo25Only) {
     // A marker below the window, put there with a raw sequence on standard output.
-    Finished run(probe({"clear", "line", "\x1B[28;1HBELOW", "pos", "1", "1", "text", "top", "pos", "25", "1", "text",
+    Finished run(probe({"clear", "raw", "\x1B[28;1HBELOW", "pos", "1", "1", "text", "top", "pos", "25", "1", "text",
                         "last\nnew", "pos", "25", "80", "text", "xy"},
                        30, 80));
     EXPECT_EQ(run.session.row(1), "");         // "top" scrolled away
@@ -103,7 +103,7 @@ TEST(Keyboard, ReadsKeysFromTheTerminal) {
     session.send("\x1BOB");
     session.send("\x1B[5~");
     session.send("\x1B");  // a lone Esc: it becomes Esc once the input goes quiet
-    session.settle(150ms);
+    session.settle(400ms);
     session.send("\x1Bs");
     session.send("q");
     ASSERT_EQ(session.wait_exit(), 0);

@@ -168,7 +168,9 @@ TEST(Launcher, AHostThatCannotRunIsReported) {
     wait_for_status_screen(s);
     bring_launch_forward(s);
     EXPECT_EQ(s.wait_exit(), 1);
-    EXPECT_NE(s.raw().find("\r\n\r\n\r\nUnable to load Telix\a\a\r\n\r\n"), std::string::npos);
+    // Three line ends after the repaint's last text at row 20.
+    EXPECT_EQ(s.row(23), "Unable to load Telix");
+    EXPECT_EQ(s.cursor(), (Cell{25, 1}));
     EXPECT_EQ(s.bells(), 2);
     EXPECT_EQ(install.read("host.log"), "");
     EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));

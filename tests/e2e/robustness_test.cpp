@@ -101,7 +101,7 @@ TEST(Robustness, EveryWayOutRestoresTheTerminal) {
 }
 
 // Every escape sequence zarn writes, and nothing else.
-const std::regex own_sequence("\x1B\\[(?:[0-9]+;[0-9]+H|H|2J|1;25r|S|r)");
+const std::regex own_sequence("\x1B\\[(?:[0-9]+;[0-9]+H|H|2J|1;25r|S|r|\\?7[lh]|7m|m|K)");
 
 // What in out is not zarn's own: a control other than its sequences, CR, LF
 // and BEL, a C1 control in UTF-8, or a byte that is not UTF-8.
@@ -156,11 +156,12 @@ TEST(Robustness, NoControlFromATypedNameReachesTheTerminal) {
     s.send("\x1Bs");
     ASSERT_TRUE(s.wait_for_text(7, 15, "Script file ???? "));
     const std::size_t before_typing = s.raw().size();
+    // An escape sequence is a key and never enters the name; the rest does.
     s.send("\x1B[2J\x07\x08\xC2\x9B\xE9\r");
     ASSERT_TRUE(s.wait_for_text(9, 15, "Press any key to continue...")) << s.raw();
     // The echo, then the name as zarn shows it: every byte a screen symbol.
-    EXPECT_EQ(s.text_at(7, 32, 9), "\u2190[2J\u2022\u25D8\u252C\u00A2\u0398");
-    EXPECT_EQ(s.text_at(8, 43, 9), "\u2190[2J\u2022\u25D8\u252C\u00A2\u0398");
+    EXPECT_EQ(s.text_at(7, 32, 6), "\u2022\u25D8\u252C\u00A2\u0398 ");
+    EXPECT_EQ(s.text_at(8, 43, 6), "\u2022\u25D8\u252C\u00A2\u0398 ");
     EXPECT_EQ(s.bells(), 2);  // the missing script's own two
     s.send("\x03");
     s.wait_exit();

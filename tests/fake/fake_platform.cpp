@@ -82,6 +82,8 @@ void clear_screen() { machine().screen.clear(); }
 
 void set_text_position(int row, int col) { machine().screen.set_text_position(row, col); }
 
+void redraw_screen() { ++machine().redraws; }
+
 void write_text(const char* text) {
     machine().writes.push_back({machine().screen.text, text});
     machine().screen.write_text(text);

@@ -89,6 +89,7 @@ struct Machine {
     int max_waits = std::numeric_limits<int>::max();  // more end the script too
 
     std::vector<TextWrite> writes;
+    int redraws = 0;  // whole repaints asked for
     std::vector<std::string> exec_paths;
     std::set<std::string> refused_paths;  // exist but cannot be run
     std::map<std::string, std::string> environment;

@@ -23,8 +23,8 @@ struct Case {
 
 // Feeds the chunks with their pauses, taking keys as a reader would, and
 // lets the input go quiet at the end.
-std::vector<KeyCode> decode_all(const std::vector<Chunk>& input) {
-    Decoder decoder;
+std::vector<KeyCode> decode_all(const std::vector<Chunk>& input, bool utf8 = false) {
+    Decoder decoder(utf8);
     std::vector<KeyCode> got;
     auto take_all = [&](milliseconds quiet) {
         while (const KeyCode key = decoder.take(quiet)) got.push_back(key);
@@ -72,7 +72,13 @@ const Case cases[] = {
     {"esc then s quickly", {{0, "\x1B"}, {10, "s"}}, {0x1F00}},
     {"esc s", {{0, "\x1Bs"}}, {0x1F00}},
     {"esc S", {{0, "\x1BS"}}, {0x1F00}},
-    {"esc, a pause, then s", {{0, "\x1B"}, {60, "s"}}, {0x011B, 0x1F73}},
+    {"esc, a pause, then s", {{0, "\x1B"}, {300, "s"}}, {0x011B, 0x1F73}},
+    {"esc then s at a typing pace", {{0, "\x1B"}, {150, "s"}}, {0x1F00}},
+    {"pgup with its bytes 80 ms apart", {{0, "\x1B"}, {80, "["}, {80, "5"}, {80, "~"}}, {0x4900}},
+    // Alt as the eighth bit: Alt-s F3h, Alt-S D3h.
+    {"meta s", {{0, "\xF3"}}, {0x1F00}},
+    {"meta shift s", {{0, "\xD3"}}, {0x1F00}},
+    {"meta x", {{0, "\xF8"}}, {0x2D00}},
     {"alt x", {{0, "\x1Bx"}}, {0x2D00}},
     {"alt q", {{0, "\x1Bq"}}, {0x1000}},
     {"alt 1", {{0, "\x1B" "1"}}, {0x7800}},
@@ -139,7 +145,7 @@ const Case cases[] = {
     {"ctrl s", {{0, "\x13"}}, {0x1F13}},
     {"ctrl z", {{0, "\x1A"}}, {0x2C1A}},
     {"ctrl backslash", {{0, "\x1C"}}, {0x001C}},
-    {"utf-8 bytes", {{0, "\xC3\xA9"}}, {0x00C3, 0x00A9}},
+    {"bytes of utf-8 read one by one", {{0, "\xC3\xA9"}}, {0x2E00, 0xFF00}},
     // Unknown and malformed sequences: taken whole, a key without a character.
     {"bracketed paste mark", {{0, "\x1B[200~"}}, {0xFF00}},
     {"sgr mouse report", {{0, "\x1B[<0;10;5M"}}, {0xFF00}},
@@ -158,6 +164,69 @@ TEST(KeyDecoder, GivesThePcKeyCodesOfTerminalSequences) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decode_all(c.input), c.keys);
+    }
+}
+
+// A terminal in a UTF-8 locale: a whole character is one key, and Alt with
+// the eighth bit comes as the UTF-8 form of that byte.
+const Case utf8_cases[] = {
+    {"alt s from xterm", {{0, "\xC3\xB3"}}, {0x1F00}},
+    {"alt shift s from xterm", {{0, "\xC3\x93"}}, {0x1F00}},
+    {"alt s split, 30 ms", {{0, "\xC3"}, {30, "\xB3"}}, {0x1F00}},
+    {"alt s split, 80 ms", {{0, "\xC3"}, {80, "\xB3"}}, {0x1F00}},
+    {"esc s split, 80 ms", {{0, "\x1B"}, {80, "s"}}, {0x1F00}},
+    {"meta byte without utf-8", {{0, "\xF3"}}, {0x1F00}},
+    {"e acute", {{0, "\xC3\xA9"}}, {0x1700}},
+    {"euro sign", {{0, "\xE2\x82\xAC"}}, {0xFF00}},
+    {"cut-off character, then a letter", {{0, "\xC3" "A"}}, {0x2E00, 0x1E41}},
+    {"cut-off character at the end", {{0, "\xE2\x82"}}, {0x3000, 0xFF00}},
+    {"lone continuation byte", {{0, "\x80"}}, {0xFF00}},
+    // Bytes that make no character are meta bytes one by one (E2h is Alt-b).
+    {"overlong form", {{0, "\xE0\x80\xAF"}}, {0x2900, 0xFF00, 0x3500}},
+    {"surrogate", {{0, "\xED\xA0\x80"}}, {0x3200, 0xFF00, 0xFF00}},
+    {"esc and a character", {{0, "\x1B\xC3\xA9"}}, {0xFF00}},
+    {"pgup then a character", {{0, "\x1B[5~\xC3\xB3"}}, {0x4900, 0x1F00}},
+};
+
+TEST(KeyDecoder, TakesUtf8CharactersWholeAndMetaBytesAsAlt) {
+    for (const Case& c : utf8_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_all(c.input, true), c.keys);
+    }
+}
+
+// What a typed line gets of each key: the bytes of text, nothing of a sequence.
+TEST(KeyDecoder, GivesTheBytesOfTypedTextOnly) {
+    struct Row {
+        const char* name;
+        bool utf8;
+        std::string input;
+        std::vector<std::string> texts;
+    } rows[] = {
+        {"letters and arrows", false, "M\x1B[AA\x1BOPI", {"M", "", "A", "", "I"}},
+        {"alt letter and a lone esc", true, "\x1BxL\x1B", {"", "L", ""}},
+        {"a utf-8 character", true, "\xC3\xA9!", {"\xC3\xA9", "!"}},
+        {"an 8-bit character", false, "\xE9!", {"\xE9", "!"}},
+        {"controls are text", false, "\x01\x7F\r", {"\x01", "\x7F", "\r"}},
+        {"overlong sequence", false, overlong + "x", {"", "x"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Decoder decoder(r.utf8);
+        std::vector<std::string> texts;
+        std::size_t at = 0;
+        auto take_all = [&](milliseconds quiet) {
+            for (Key key = decoder.take_key(quiet); key.code != 0; key = decoder.take_key(quiet))
+                texts.emplace_back(reinterpret_cast<const char*>(key.text), key.text_size);
+        };
+        while (at < r.input.size()) {
+            const std::size_t n = std::min(decoder.room(), r.input.size() - at);
+            decoder.feed(reinterpret_cast<const unsigned char*>(r.input.data() + at), n);
+            at += n;
+            take_all(milliseconds(0));
+        }
+        take_all(esc_wait);
+        EXPECT_EQ(texts, r.texts);
     }
 }
 
