@@ -149,6 +149,32 @@ TEST(Launcher, LaunchesTheHostWithTheScriptAndPassesItsStatusOn) {
     EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
 }
 
+// The lines of host.log that tell the signals the host found ignored and blocked.
+std::string signal_lines(const std::string& log) {
+    const std::size_t at = log.find("SigBlk:");
+    return at == std::string::npos ? "" : log.substr(at);
+}
+
+TEST(Launcher, TheHostInheritsTheCallersSignalsNotZarns) {
+    // What the same shell hands to the host directly, and through zarn.
+    const std::string shell = "trap '' USR1; exec \"$0\" \"$@\"";
+    Install direct;
+    Launch plain = zarn_in(direct.path(), {});
+    plain.argv = {"/bin/sh", "-c", shell, direct.file("telix.exe")};
+    PtySession host(plain);
+    ASSERT_EQ(host.wait_exit(), 0);
+    Install install;
+    Launch launch = zarn_in(install.path(), {});
+    launch.argv = {"/bin/sh", "-c", shell, ZARN_BINARY, "LOGON", clock_in(2)};
+    PtySession s(launch);
+    wait_for_status_screen(s);
+    bring_launch_forward(s);
+    ASSERT_EQ(s.wait_exit(), 0);
+    const std::string expected = signal_lines(direct.read("host.log"));
+    ASSERT_NE(expected, "");
+    EXPECT_EQ(signal_lines(install.read("host.log")), expected);
+}
+
 TEST(Launcher, LaunchesAlongPathWhenTheCurrentDirectoryHasNoHost) {
     Install install;
     install.put_host("bin/telix.exe");
@@ -176,12 +202,22 @@ TEST(Launcher, AHostThatCannotRunIsReported) {
     EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
 }
 
-TEST(Launcher, SignalsRestoreTheTerminal) {
+// Auto-wrap is turned off while zarn draws; the last word on it must be "on".
+bool wrap_restored(const std::string& raw) {
+    const std::size_t off = raw.rfind("\x1B[?7l");
+    const std::size_t on = raw.rfind("\x1B[?7h");
+    return on != std::string::npos && (off == std::string::npos || on > off);
+}
+
+TEST(Launcher, EverySignalRestoresTheTerminalAndEndsZarnByItself) {
     struct Row {
         const char* name;
-        int signal;  // 0: Ctrl-C typed
-        int status;
-    } rows[] = {{"ctrl-c", 0, 130}, {"sigterm", SIGTERM, 143}, {"sighup", SIGHUP, 129}};
+        int signal;  // 0: Ctrl-C typed, -1: Ctrl-\ typed
+    } rows[] = {{"ctrl-c", 0},         {"ctrl-backslash", -1}, {"sigint", SIGINT},   {"sigquit", SIGQUIT},
+                {"sigterm", SIGTERM},  {"sighup", SIGHUP},     {"sigpipe", SIGPIPE}, {"sigusr1", SIGUSR1},
+                {"sigusr2", SIGUSR2},  {"sigalrm", SIGALRM},   {"sigvtalrm", SIGVTALRM}, {"sigprof", SIGPROF},
+                {"sigxcpu", SIGXCPU},  {"sigxfsz", SIGXFSZ},   {"sigsegv", SIGSEGV}, {"sigbus", SIGBUS},
+                {"sigfpe", SIGFPE},    {"sigill", SIGILL},     {"sigabrt", SIGABRT}};
     Install install;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -189,12 +225,26 @@ TEST(Launcher, SignalsRestoreTheTerminal) {
         wait_for_status_screen(s);
         if (r.signal == 0) {
             s.send("\x03");
+        } else if (r.signal == -1) {
+            s.send("\x1C");
         } else {
             kill(s.pid(), r.signal);
         }
-        EXPECT_EQ(s.wait_exit(), r.status);
+        const int number = r.signal == 0 ? SIGINT : r.signal == -1 ? SIGQUIT : r.signal;
+        EXPECT_EQ(s.wait_exit(), 128 + number);
         EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+        EXPECT_TRUE(wrap_restored(s.raw()));
     }
+}
+
+TEST(Launcher, AClosedStandardOutputEndsZarnWithTheTerminalRestored) {
+    Install install;
+    Launch launch = zarn_in(install.path(), {});
+    launch.argv = {"/bin/bash", "-c", "set -o pipefail; (sleep 0.3; exec \"$0\" LOGON 23:00) | true", ZARN_BINARY};
+    PtySession s(launch);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGPIPE);
+    EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+    EXPECT_TRUE(wrap_restored(s.raw()));
 }
 
 TEST(Launcher, RefusesALongScriptName) {

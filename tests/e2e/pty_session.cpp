@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -127,7 +128,16 @@ void PtySession::send(std::string_view bytes) {
     }
 }
 
+void PtySession::hang_up() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
 void PtySession::pump(int timeout_ms) {
+    if (master_ < 0) {
+        poll(nullptr, 0, timeout_ms);
+        return;
+    }
     struct pollfd output = {master_, POLLIN, 0};
     if (poll(&output, 1, timeout_ms) <= 0) return;
     char bytes[4096];
@@ -195,7 +205,10 @@ struct termios PtySession::mode() const {
 bool PtySession::reap() {
     if (status_ >= 0) return true;
     int raw = 0;
-    if (waitpid(pid_, &raw, WNOHANG) != pid_) return false;
+    struct rusage usage {};
+    if (wait4(pid_, &raw, WNOHANG, &usage) != pid_) return false;
+    cpu_time_ = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
     return true;
 }

@@ -67,6 +67,11 @@ public:
     // The mode the terminal had when the program started.
     const struct termios& initial_mode() const { return initial_mode_; }
 
+    // Closes the terminal's master side, as closing its window does.
+    void hang_up();
+    // The processor time the program used, once it has ended.
+    std::chrono::microseconds cpu_time() const { return cpu_time_; }
+
     pid_t pid() const { return pid_; }
     // Waits for the program to end: its exit status, or 128 + N when signal N
     // ended it, as a shell reports it; -1 when it is still running.
@@ -81,6 +86,7 @@ private:
     int slave_ = -1;  // kept open so the mode can still be read after the end
     pid_t pid_ = -1;
     int status_ = -1;
+    std::chrono::microseconds cpu_time_{0};
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     void* watched_ = nullptr;  // what the emulator's callbacks update

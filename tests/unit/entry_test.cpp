@@ -163,6 +163,17 @@ TEST_F(Entry, OtherKeysAreTakenAndIgnored) {
     EXPECT_TRUE(m().keys.empty());
     EXPECT_EQ(m().screen.text_at(6, 32, 24), "Wed Dec 23 06:30:00 2026");
     EXPECT_EQ(m().line_reads, 0);
+    EXPECT_EQ(m().redraws, 0);
+}
+
+TEST_F(Entry, CtrlLRepaintsAndChangesNothingElse) {
+    m().stop_at = m().now + 3;
+    m().keys = {{m().now + 1, 0x260C}};
+    const Outcome outcome = test::run_zarn({"LOGON", "6:30"});
+    EXPECT_EQ(outcome.kind, Outcome::Kind::script_over);
+    EXPECT_EQ(m().redraws, 1);
+    EXPECT_EQ(m().screen.text_at(6, 32, 24), "Wed Dec 23 06:30:00 2026");
+    EXPECT_EQ(fake::writes_at(6, 15), 1);  // no repaint of the launcher's own
 }
 
 TEST_F(Entry, AltSAsksForAnotherScript) {
