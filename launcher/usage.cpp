@@ -31,8 +31,10 @@ constexpr const char* help_lines[] = {
     "Keys while waiting:",
     "  PgUp/PgDn   launch an hour later/earlier",
     "  Up/Down     launch a minute later/earlier",
-    "  Alt-S       choose another script",
+    "  Alt-S       choose another script (also Esc then S, or Alt-Shift-S)",
     "  Esc         abort",
+    "  Ctrl-L      repaint the screen",
+    "  Ctrl-Z      stop zarn; fg brings it back",
     "",
     "Files read, in the current directory:",
     "  telix.exe   must exist; started at the launch time (else found along PATH)",
@@ -41,11 +43,13 @@ constexpr const char* help_lines[] = {
     "Environment:",
     "  TZ      the local time zone",
     "  PATH    where telix.exe is looked for when it has left the current directory",
+    "  LC_ALL, LC_CTYPE, LANG",
+    "          the terminal's character set, for the screen symbols",
     "",
     "Exit status: Telix's own once it has started; 1 on Esc and on every failure",
     "(telix.exe or telix.cnf missing, a name too long, input ended at the script",
-    "prompt, Telix not startable); 130, 143 or 129 when ended by SIGINT, SIGTERM",
-    "or SIGHUP.",
+    "prompt, the terminal hung up, Telix not startable); 128 + N when ended by",
+    "signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).",
 };
 
 }  // namespace
