@@ -46,7 +46,7 @@ milliseconds quiet() {
 
 // Moves what the terminal has sent into the decoder, without waiting.
 void pull() {
-    const int fd = posix::terminal_fd();
+    const int fd = posix::key_input_fd();
     if (fd < 0 || decoder().room() == 0) return;
     unsigned char bytes[keys::Decoder::capacity];
     const ssize_t got = read(fd, bytes, decoder().room());
@@ -112,7 +112,7 @@ void drain_timer(int timer) {
 // next second when with_clock, or timeout milliseconds (-1: no limit).
 // A terminal that has hung up ends the run.
 void wait_for(int timeout, bool with_clock) {
-    struct pollfd watched[3] = {{posix::terminal_fd(), POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    struct pollfd watched[3] = {{posix::key_input_fd(), POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
     nfds_t count = 2;
 #ifdef __linux__
     if (with_clock && (watched[2].fd = second_timer()) >= 0) count = 3;

@@ -11,8 +11,10 @@ struct termios;
 
 namespace zarn::platform::posix {
 
-// The controlling terminal, open for reading keys and writing the screen.
+// The controlling terminal, open for writing the screen and setting modes.
 int terminal_fd();
+// The controlling terminal, open for reading keys; a read never blocks.
+int key_input_fd();
 // The mode the terminal was found in.
 const struct ::termios& terminal_mode();
 // Whether the terminal's character set, as the locale says, is UTF-8.

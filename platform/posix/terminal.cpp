@@ -19,6 +19,7 @@ namespace {
 
 // What the signal handlers use; they only read it, but for the flags.
 int tty = -1;
+int keys_in = -1;  // the terminal again, for reading without ever blocking
 struct termios found;
 struct termios active;  // the mode zarn has put the terminal in
 volatile std::sig_atomic_t changed = 0;
@@ -173,7 +174,10 @@ struct termios mode_for(posix::Mode mode) {
     if (mode == posix::Mode::keys) {
         // ISIG stays, so that Ctrl-C still interrupts and Ctrl-Z stops.
         wanted.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-        wanted.c_cc[VMIN] = 0;  // a read returns at once with what there is
+        // zarn reads without blocking through a descriptor of its own; a shell
+        // that finds this mode after an uncatchable stop still waits for input
+        // instead of reading an end of file.
+        wanted.c_cc[VMIN] = 1;
         wanted.c_cc[VTIME] = 0;
     } else if (mode == posix::Mode::lines) {
         wanted.c_lflag |= ICANON | ECHO;
@@ -221,7 +225,8 @@ void start() {
         report_error("zarn: cannot open the terminal /dev/tty");
         std::exit(1);
     }
-    if (tcgetattr(tty, &found) != 0) {
+    keys_in = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (keys_in < 0 || tcgetattr(tty, &found) != 0) {
         report_error("zarn: cannot read the mode of /dev/tty");
         std::exit(1);
     }
@@ -244,6 +249,8 @@ void start() {
 namespace posix {
 
 int terminal_fd() { return tty; }
+
+int key_input_fd() { return keys_in; }
 
 const struct termios& terminal_mode() { return found; }
 
