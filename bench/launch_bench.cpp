@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/key_decoder.h"
 #include "tests/e2e/pty_session.h"
 
 namespace {
@@ -234,6 +235,25 @@ Stats zarn_esc_response(int count) {
     return response;
 }
 
+// From a 60x20 window to 80x25 and back: the resize until the screen is whole.
+Stats zarn_resize_repaint(int count) {
+    Install install;
+    PtySession s(zarn(install, {"LOGON", wall_clock_in(120, 0)}, "UTC0"));
+    s.wait_until([&] { return status_screen_complete(s); });
+    Stats response;
+    for (int i = 0; i < count; ++i) {
+        s.resize(20, 60);
+        s.wait_until([&] { return s.text_at(20, 1, 6) == "Window"; });
+        s.settle(20ms);
+        const double sent = realtime();
+        s.resize(25, 80);
+        s.wait_until([&] { return status_screen_complete(s) && s.text_at(1, 70, 4) == "name"; });
+        response.values.push_back((realtime() - sent) * 1e3);
+        s.settle(20ms);
+    }
+    return response;
+}
+
 // --- baselines -------------------------------------------------------------
 
 pid_t spawn(const std::string& dir, const std::vector<std::string>& argv) {
@@ -372,6 +392,7 @@ int main(int argc, char** argv) {
     const StartUp start = zarn_start_up(10);
     const Stats pgup = zarn_pgup_response(10);
     const Stats esc = zarn_esc_response(5);
+    const Stats resize = zarn_resize_repaint(10);
     const StartUp big = zarn_start_up(quick ? 1 : 3, std::string(200 << 20, 'x') + "\nscriptdir \"scripts/\"\n");
     const StartUp long_line = zarn_start_up(quick ? 1 : 3, std::string(10 << 20, 'y') + "\nscriptdir \"scripts/\"\n");
     std::fprintf(stderr, "baseline (a): busy loop...\n");
@@ -402,7 +423,10 @@ int main(int argc, char** argv) {
                 figure(start.milliseconds).c_str());
     std::printf("| peak RSS | <= 4 MiB | %s | | | |\n", figure(start.peak_rss_kib, "KiB").c_str());
     std::printf("| PgUp to repainted launch time | <= 5 ms | %s | no keys | no keys | no keys |\n", figure(pgup).c_str());
-    std::printf("| Esc to abort line (with the %s lone-Esc wait) | | %s | | | |\n", "50 ms", figure(esc).c_str());
+    std::printf("| Esc to abort line (with the %lld ms lone-Esc wait) | | %s | | | |\n",
+                static_cast<long long>(zarn::keys::esc_wait.count()), figure(esc).c_str());
+    std::printf("| resize 60x20 to 80x25, to the whole screen repainted | <= 5 ms | %s | no screen | | |\n",
+                figure(resize).c_str());
     std::printf("| start-up, telix.cnf of 200 MiB without a match first | linear | %s, peak RSS %s | | | |\n",
                 figure(big.milliseconds).c_str(), figure(big.peak_rss_kib, "KiB").c_str());
     std::printf("| start-up, a 10 MiB line before scriptdir | linear | %s, peak RSS %s | | | |\n",

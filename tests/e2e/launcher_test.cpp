@@ -147,6 +147,7 @@ TEST(Launcher, LaunchesTheHostWithTheScriptAndPassesItsStatusOn) {
     EXPECT_EQ(install.read("host.log").substr(0, 57), "argv[0]=telix.exe\nargv[1]=/sLOGON\nmarker=inherited\nstarte");
     EXPECT_EQ(s.row(1), banner);  // the screen was not cleared
     EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+    EXPECT_TRUE(wrap_restored(s.raw()));
 }
 
 // The lines of host.log that tell the signals the host found ignored and blocked.
@@ -200,13 +201,6 @@ TEST(Launcher, AHostThatCannotRunIsReported) {
     EXPECT_EQ(s.bells(), 2);
     EXPECT_EQ(install.read("host.log"), "");
     EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
-}
-
-// Auto-wrap is turned off while zarn draws; the last word on it must be "on".
-bool wrap_restored(const std::string& raw) {
-    const std::size_t off = raw.rfind("\x1B[?7l");
-    const std::size_t on = raw.rfind("\x1B[?7h");
-    return on != std::string::npos && (off == std::string::npos || on > off);
 }
 
 TEST(Launcher, EverySignalRestoresTheTerminalAndEndsZarnByItself) {

@@ -93,6 +93,7 @@ TEST(Robustness, EveryWayOutRestoresTheTerminal) {
         if (way.act) way.act(s, install);
         EXPECT_EQ(s.wait_exit(), way.status) << s.raw();
         EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+        EXPECT_TRUE(wrap_restored(s.raw()));
         EXPECT_TRUE(s.cursor_visible());
         if (way.as_nobody) {
             EXPECT_NE(s.raw().find("Unable to open TELIX.CNF\a\a: Permission denied"), std::string::npos) << s.raw();

@@ -54,6 +54,12 @@ Launch zarn_in(const std::string& dir, const std::vector<std::string>& args, con
     return launch;
 }
 
+bool wrap_restored(const std::string& raw) {
+    const std::size_t off = raw.rfind("\x1B[?7l");
+    const std::size_t on = raw.rfind("\x1B[?7h");
+    return off == std::string::npos || (on != std::string::npos && on > off);
+}
+
 std::string clock_in(int minutes) {
     setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
     tzset();

@@ -34,6 +34,10 @@ private:
 Launch zarn_in(const std::string& dir, const std::vector<std::string>& args,
                const std::vector<std::string>& extra_env = {});
 
+// Whether zarn's output, which turns auto-wrap off while it draws, last
+// turned it on again.
+bool wrap_restored(const std::string& raw);
+
 // The local wall-clock time minutes from now as "hh:mm", in the tests' zone.
 std::string clock_in(int minutes);
 

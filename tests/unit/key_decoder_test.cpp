@@ -23,11 +23,11 @@ struct Case {
 
 // Feeds the chunks with their pauses, taking keys as a reader would, and
 // lets the input go quiet at the end.
-std::vector<KeyCode> decode_all(const std::vector<Chunk>& input, bool utf8 = false) {
+std::vector<Key> take_all_keys(const std::vector<Chunk>& input, bool utf8) {
     Decoder decoder(utf8);
-    std::vector<KeyCode> got;
+    std::vector<Key> got;
     auto take_all = [&](milliseconds quiet) {
-        while (const KeyCode key = decoder.take(quiet)) got.push_back(key);
+        for (Key key = decoder.take_key(quiet); key.code != 0; key = decoder.take_key(quiet)) got.push_back(key);
     };
     for (const Chunk& chunk : input) {
         take_all(milliseconds(chunk.after_ms));
@@ -41,6 +41,12 @@ std::vector<KeyCode> decode_all(const std::vector<Chunk>& input, bool utf8 = fal
     }
     take_all(esc_wait);
     return got;
+}
+
+std::vector<KeyCode> decode_all(const std::vector<Chunk>& input, bool utf8 = false) {
+    std::vector<KeyCode> codes;
+    for (const Key& key : take_all_keys(input, utf8)) codes.push_back(key.code);
+    return codes;
 }
 
 const std::string overlong = "\x1B[" + std::string(100, '1') + "A";
@@ -212,20 +218,9 @@ TEST(KeyDecoder, GivesTheBytesOfTypedTextOnly) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        Decoder decoder(r.utf8);
         std::vector<std::string> texts;
-        std::size_t at = 0;
-        auto take_all = [&](milliseconds quiet) {
-            for (Key key = decoder.take_key(quiet); key.code != 0; key = decoder.take_key(quiet))
-                texts.emplace_back(reinterpret_cast<const char*>(key.text), key.text_size);
-        };
-        while (at < r.input.size()) {
-            const std::size_t n = std::min(decoder.room(), r.input.size() - at);
-            decoder.feed(reinterpret_cast<const unsigned char*>(r.input.data() + at), n);
-            at += n;
-            take_all(milliseconds(0));
-        }
-        take_all(esc_wait);
+        for (const Key& key : take_all_keys({{0, r.input}}, r.utf8))
+            texts.emplace_back(reinterpret_cast<const char*>(key.text), key.text_size);
         EXPECT_EQ(texts, r.texts);
     }
 }
