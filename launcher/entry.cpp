@@ -23,7 +23,7 @@ void refuse_long_name(int argc, const char* const argv[]) {
 
 void repaint(LauncherState& state) {
     state.last_shown = 0;
-    draw_status_screen(state.launch, state.script_name, state.script_dir);
+    draw_status_screen(state.launch, state.script_name, state.script_dir, state.warning);
 }
 
 [[noreturn]] void abort_by_operator() {
@@ -43,8 +43,9 @@ void start_up(LauncherState& state, int argc, const char* const argv[]) {
         std::strcpy(state.script_name, argv[1]);  // its length was checked
         select_script(state.script_name, state.script_dir, 0);
     }
+    state.warning = check_launch(state.script_name);
     pf::clear_screen();
-    draw_status_screen(state.launch, state.script_name, state.script_dir);
+    draw_status_screen(state.launch, state.script_name, state.script_dir, state.warning);
 }
 
 }  // namespace
@@ -57,6 +58,7 @@ void dispatch_key(LauncherState& state, KeyCode key) {
         return;
     case pf::key_alt_s:
         select_script(state.script_name, state.script_dir, 1);
+        state.warning = check_launch(state.script_name);
         repaint(state);
         return;
     case pf::key_up:

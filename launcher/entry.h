@@ -11,6 +11,7 @@ struct LauncherState {
     ClockReading last_shown = 0;  // 0: the clock has not been written since the last paint
     ScriptName script_name = "";
     ScriptDir script_dir = "";
+    const char* warning = nullptr;  // why the launch would fail now, when it would
 };
 
 // Runs zarn with its arguments; never returns.

@@ -1,5 +1,6 @@
 #include "launcher/host_launch.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "launcher/zarn_types.h"
@@ -8,52 +9,331 @@ namespace zarn {
 namespace {
 
 namespace pf = platform;
+using pf::FileKind;
 
 constexpr char host_name[] = "telix.exe";
 // "/s", the longest script name, and the terminator.
 constexpr std::size_t script_argument_size = 2 + (script_name_size - 1) + 1;
-constexpr std::size_t candidate_size = pf::max_path + sizeof host_name + 1;
 
-// Joins a PATH entry of length n and the host name; false when it cannot be
-// a path at all, which counts as no file there.
-bool join_entry(const char* entry, std::size_t n, char (&out)[candidate_size]) {
-    if (n == 0) {  // an empty entry is the current directory
-        std::memcpy(out, "./", 3);
-        return append_text(out, sizeof out, host_name);
-    }
-    if (n >= pf::max_path) return false;
-    std::memcpy(out, entry, n);
-    out[n] = '\0';
-    if (entry[n - 1] != '/' && !append_text(out, sizeof out, "/")) return false;
-    return append_text(out, sizeof out, host_name);
+// Joins dir and name with one slash; false when it cannot be a path at all.
+bool join(const char* dir, const char* name, char (&out)[pf::max_path]) {
+    out[0] = '\0';
+    if (!append_text(out, sizeof out, dir)) return false;
+    const std::size_t n = std::strlen(out);
+    if (n > 0 && out[n - 1] != '/' && !append_text(out, sizeof out, "/")) return false;
+    return append_text(out, sizeof out, name);
 }
 
-// Tries each directory of PATH in turn while the host is not found there.
-pf::ExecFailure search_path(const char* const argv[]) {
-    const char* path = pf::environment_value("PATH");
-    if (path == nullptr) return pf::ExecFailure::not_found;
-    for (const char* entry = path;;) {
-        const char* end = std::strchr(entry, ':');
-        const std::size_t n = end ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
-        char candidate[candidate_size];
-        if (join_entry(entry, n, candidate)) {
-            const pf::ExecFailure failure = pf::replace_process(candidate, argv);
-            if (failure != pf::ExecFailure::not_found) return failure;
-        }
-        if (end == nullptr) return pf::ExecFailure::not_found;
-        entry = end + 1;
+// The first existing file named name: path itself when it holds a slash,
+// else along PATH. False, with facts missing, when there is none.
+bool find_program(const char* name, pf::FileFacts& facts) {
+    if (std::strchr(name, '/') != nullptr) {
+        pf::examine_file(name, facts);
+        return facts.kind != FileKind::missing;
     }
+    const char* rest = pf::environment_value("PATH");
+    PathEntry entry;
+    while (next_path_entry(rest, entry)) {
+        char candidate[pf::max_path];
+        if (!entry.fits || !join(entry.dir, name, candidate)) continue;
+        pf::examine_file(candidate, facts);
+        if (facts.kind != FileKind::missing) return true;
+    }
+    facts = pf::FileFacts{};
+    return false;
+}
+
+// telix.exe in the current directory, else the first one along PATH; the
+// search goes on only where no file of that name exists.
+bool find_host(pf::FileFacts& facts) {
+    pf::examine_file("./telix.exe", facts);
+    return facts.kind != FileKind::missing || find_program(host_name, facts);
+}
+
+bool add_argument(Command& command, const char* first, const char* second = "", const char* third = "") {
+    const std::size_t n = std::strlen(first) + std::strlen(second) + std::strlen(third);
+    if (command.argc + 2 > static_cast<int>(sizeof command.argv / sizeof *command.argv) ||
+        command.used + n + 1 > sizeof command.text)
+        return false;
+    char* at = command.text + command.used;
+    std::strcpy(at, first);
+    std::strcat(at, second);
+    std::strcat(at, third);
+    command.argv[command.argc++] = at;
+    command.argv[command.argc] = nullptr;
+    command.used += n + 1;
+    return true;
+}
+
+void start_command(Command& command, const char* program) {
+    command.used = 0;
+    command.argc = 0;
+    command.argv[0] = nullptr;
+    command.program[0] = '\0';
+    append_text(command.program, sizeof command.program, program);
+}
+
+// Characters that DOSBox's shell takes as one word of a DOS file name: no
+// blank, control, quote, redirection, pipe, wildcard, separator, or '%',
+// which its batch expansion would eat.
+bool dos_name_char(unsigned char c) {
+    if (c < 0x21 || c >= 0x7F) return false;
+    return std::strchr("\"<>|*?+=;,[]%", c) == nullptr;
+}
+
+bool all_dos_name_chars(const char* text, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (!dos_name_char(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+// A host directory DOSBox can be given in double quotes.
+bool carried_in_quotes(const char* dir) {
+    for (const char* c = dir; *c != '\0'; ++c) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        if (b < 0x20 || b == 0x7F || std::strchr("\"%|<>", b) != nullptr) return false;
+    }
+    return true;
+}
+
+// The length of dir without slashes at its end, "/" kept.
+std::size_t trimmed_length(const char* dir) {
+    std::size_t n = std::strlen(dir);
+    while (n > 1 && dir[n - 1] == '/') --n;
+    return n;
+}
+
+// Whether the directory of n bytes at dir holds path.
+bool holds(const char* dir, std::size_t n, const char* path) {
+    if (n == 1 && dir[0] == '/') return true;
+    return std::strncmp(dir, path, n) == 0 && (path[n] == '\0' || path[n] == '/');
+}
+
+// The drive whose directory holds host_dir, the deepest one, and its depth.
+char drive_holding(const pf::DriveTable& drives, const char* host_dir, std::size_t& depth) {
+    char drive = 0;
+    for (int i = 0; i < 26; ++i) {
+        const std::size_t n = trimmed_length(drives.dirs[i]);
+        if (drives.dirs[i][0] == '\0' || !holds(drives.dirs[i], n, host_dir) || (drive != 0 && n <= depth)) continue;
+        drive = static_cast<char>('A' + i);
+        depth = n;
+    }
+    return drive;
+}
+
+// host_dir below depth as a DOS directory, "\" and its components joined with
+// backslashes; false when a component holds a character DOS cannot take.
+bool dos_directory(const char* host_dir, std::size_t depth, char (&out)[pf::max_path]) {
+    std::strcpy(out, "\\");
+    const char* at = host_dir + (depth == 1 ? 0 : depth);
+    while (*at != '\0') {
+        while (*at == '/') ++at;
+        const std::size_t n = std::strcspn(at, "/");
+        if (n == 0) break;
+        if (!all_dos_name_chars(at, n)) return false;
+        const std::size_t used = std::strlen(out);
+        if (used > 1) out[used] = '\\', out[used + 1] = '\0';
+        std::strncat(out, at, n);
+        at += n;
+    }
+    return true;
+}
+
+// Why a file that is there cannot run, in zarn's words.
+const char* why_not_runnable(const pf::FileFacts& facts) {
+    if (facts.no_interpreter) return "Warning: the interpreter on telix.exe's #! line is missing";
+    switch (facts.error) {
+    case EISDIR: return "Warning: telix.exe is a directory, not a program";
+    case EACCES: return "Warning: telix.exe is not executable; chmod +x telix.exe";
+    case ENOENT: return "Warning: telix.exe is a symbolic link to nothing";
+    default: return "Warning: telix.exe cannot be run";
+    }
+}
+
+void plan_native(const char* argument, LaunchPlan& plan) {
+    start_command(plan.command, plan.host.path);
+    plan.runs = add_argument(plan.command, host_name) && add_argument(plan.command, argument);
+}
+
+// The directory part of path, "." when it has none.
+void directory_of(const char* path, char (&out)[pf::max_path]) {
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) {
+        std::strcpy(out, ".");
+        return;
+    }
+    const std::size_t n = slash == path ? 1 : static_cast<std::size_t>(slash - path);
+    std::memcpy(out, path, n);
+    out[n] = '\0';
+}
+
+// The emulator: ZARN_DOSBOX, else dosbox along PATH, else dosbox-x.
+bool find_dosbox(pf::FileFacts& facts) {
+    const char* named = pf::environment_value("ZARN_DOSBOX");
+    const bool found = named != nullptr && *named != '\0' ? find_program(named, facts)
+                                                          : find_program("dosbox", facts) || find_program("dosbox-x", facts);
+    return found && (facts.kind == FileKind::native || facts.kind == FileKind::script);
+}
+
+void plan_dos(const char* script_name, LaunchPlan& plan) {
+    pf::FileFacts dosbox;
+    if (!find_dosbox(dosbox)) {
+        plan.warning = "Warning: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX";
+        return;
+    }
+    char host_dir[pf::max_path];
+    directory_of(plan.host.path, host_dir);
+    char resolved[pf::max_path];
+    if (!pf::resolve_path(host_dir, resolved, sizeof resolved)) {
+        plan.warning = "Warning: the directory of telix.exe cannot be resolved";
+        return;
+    }
+    pf::DriveTable drives;
+    pf::read_drive_table(drives);
+    for (char(&dir)[pf::max_path] : drives.dirs) {
+        char real[pf::max_path];
+        if (dir[0] != '\0' && pf::resolve_path(dir, real, sizeof real)) std::strcpy(dir, real);
+    }
+    plan.warning = build_dosbox_command(dosbox.path, drives, resolved, script_name, plan.command, plan.offending);
+    plan.runs = plan.warning == nullptr;
+}
+
+}  // namespace
+
+bool next_path_entry(const char*& rest, PathEntry& entry) {
+    if (rest == nullptr) return false;
+    const char* end = std::strchr(rest, ':');
+    const std::size_t n = end != nullptr ? static_cast<std::size_t>(end - rest) : std::strlen(rest);
+    entry.fits = n < sizeof entry.dir;
+    if (n == 0) {
+        std::strcpy(entry.dir, ".");
+    } else if (entry.fits) {
+        std::memcpy(entry.dir, rest, n);
+        entry.dir[n] = '\0';
+    } else {
+        entry.dir[0] = '\0';
+    }
+    rest = end != nullptr ? end + 1 : nullptr;
+    return true;
+}
+
+const char* build_dosbox_command(const char* dosbox, const pf::DriveTable& drives, const char* host_dir,
+                                 const char* script_name, Command& command, const char*& offending) {
+    pf::DriveTable mounts = drives;
+    std::size_t depth = 0;
+    char drive = drive_holding(drives, host_dir, depth);
+    for (int i = 2; i < 26 && drive == 0; ++i) {
+        if (drives.dirs[i][0] != '\0') continue;
+        drive = static_cast<char>('A' + i);
+        std::strcpy(mounts.dirs[i], host_dir);
+        depth = trimmed_length(host_dir);
+    }
+    offending = nullptr;
+    if (drive == 0) return "Warning: no DOS drive letter is free for the Telix directory";
+    char dos_dir[pf::max_path];
+    if (!dos_directory(host_dir, depth, dos_dir)) {
+        offending = host_dir;
+        return "Warning: the Telix directory's name has a character DOSBox can't take";
+    }
+    if (!all_dos_name_chars(script_name, std::strlen(script_name))) {
+        offending = script_name;
+        return "Warning: the script name has a character DOSBox cannot take";
+    }
+    start_command(command, dosbox);
+    bool fits = add_argument(command, dosbox) && add_argument(command, "-noautoexec");
+    for (int i = 0; i < 26 && fits; ++i) {
+        const char* dir = drives.dirs[i][0] != '\0' ? drives.dirs[i] : mounts.dirs[i];
+        if (dir[0] == '\0') continue;
+        if (!carried_in_quotes(dir)) {
+            offending = dir;
+            return "Warning: a DOS drive's directory has a character DOSBox can't take";
+        }
+        const char mount[] = {'m', 'o', 'u', 'n', 't', ' ', static_cast<char>('A' + i), ' ', '"', '\0'};
+        fits = add_argument(command, "-c") && add_argument(command, mount, dir, "\"");
+    }
+    const char change_drive[] = {drive, ':', '\0'};
+    fits = fits && add_argument(command, "-c") && add_argument(command, change_drive) && add_argument(command, "-c") &&
+           add_argument(command, "cd ", dos_dir) && add_argument(command, "-c") &&
+           add_argument(command, "telix.exe /s", script_name) && add_argument(command, "-c") &&
+           add_argument(command, "exit");
+    return fits ? nullptr : "Warning: the DOSBox command line would be too long";
+}
+
+void plan_launch(const char* script_name, LaunchPlan& plan) {
+    plan.runs = false;
+    plan.warning = nullptr;
+    plan.offending = nullptr;
+    if (!find_host(plan.host)) {
+        plan.warning = "Warning: there is no telix.exe here or along PATH";
+        return;
+    }
+    char argument[script_argument_size] = "/s";
+    append_text(argument, sizeof argument, script_name);  // a script name always fits
+    switch (plan.host.kind) {
+    case FileKind::native:
+    case FileKind::script: plan_native(argument, plan); break;
+    case FileKind::dos: plan_dos(script_name, plan); break;
+    case FileKind::not_runnable:
+    case FileKind::missing: plan.warning = why_not_runnable(plan.host); break;
+    }
+}
+
+const char* check_launch(const char* script_name) {
+    LaunchPlan plan;
+    plan_launch(script_name, plan);
+    return plan.runs ? nullptr : plan.warning;
+}
+
+namespace {
+
+// "zarn: FILE: REASON" on standard error, the file shown as symbols.
+void report_file(const char* file, const char* reason) {
+    char after[160] = ": ";
+    append_text(after, sizeof after, reason);
+    pf::write_error_parts("zarn: ", file, after);
+}
+
+void report_missing_hosts() {
+    report_file("./telix.exe", std::strerror(ENOENT));
+    const char* rest = pf::environment_value("PATH");
+    PathEntry entry;
+    while (next_path_entry(rest, entry)) {
+        char candidate[pf::max_path];
+        if (entry.fits && join(entry.dir, host_name, candidate)) {
+            report_file(candidate, std::strerror(ENOENT));
+        } else {
+            pf::write_error_line("zarn: a PATH entry is too long to be a directory");
+        }
+    }
+}
+
+// Standard error's account of why nothing ran.
+void report_failure(const LaunchPlan& plan, int exec_error) {
+    if (exec_error != 0) return report_file(plan.command.program, std::strerror(exec_error));
+    if (plan.host.kind == FileKind::missing) return report_missing_hosts();
+    if (plan.host.kind == FileKind::not_runnable) {
+        const bool dangling = plan.host.error == ENOENT && !plan.host.no_interpreter;
+        const char* reason = plan.host.no_interpreter ? "the interpreter on its #! line is missing"
+                             : dangling              ? "a symbolic link to nothing"
+                                                     : std::strerror(plan.host.error);
+        return report_file(plan.host.path, reason);
+    }
+    // A refusal of zarn's own, in the words of the warning.
+    char words[160] = "zarn: ";
+    append_text(words, sizeof words, plan.warning + std::strlen("Warning: "));
+    if (plan.offending == nullptr) return pf::write_error_line(words);
+    append_text(words, sizeof words, ": ");
+    pf::write_error_parts(words, plan.offending, "");
 }
 
 }  // namespace
 
 [[noreturn]] void launch_host(const char* script_name) {
-    char argument[script_argument_size] = "/s";
-    if (append_text(argument, sizeof argument, script_name)) {
-        const char* const argv[] = {host_name, argument, nullptr};
-        if (pf::replace_process("./telix.exe", argv) == pf::ExecFailure::not_found) search_path(argv);
-    }
+    LaunchPlan plan;
+    plan_launch(script_name, plan);
+    const int error = plan.runs ? pf::exec_program(plan.command.program, plan.command.argv) : 0;
     pf::write_output_line("\n\n\nUnable to load Telix\a\a\n");
+    report_failure(plan, error);
     pf::end_program(1);
 }
 

@@ -18,7 +18,7 @@ void write_at(int row, int col, const char* text) {
 
 }  // namespace
 
-void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir) {
+void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir, const char* warning) {
     write_at(1, 10, title_banner);
     write_at(24, 5, "ESC - abort, PgUp/PgDn - hour, Arrow Up/Dn - minutes, Alt-S - script file");
     write_at(5, 15, "Current time ...");
@@ -31,6 +31,7 @@ void draw_status_screen(ClockReading launch, const char* script_name, const char
     build_script_path(script_dir, script_name, path);
     pf::write_text(path);
     write_at(20, 15, "From the command line:  ZARN <script> <launch-time>");
+    if (warning != nullptr) write_at(22, 15, warning);
 }
 
 }  // namespace zarn

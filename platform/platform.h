@@ -59,6 +59,9 @@ void write_output_line(const char* text);
 void report_error(const char* text);
 // Writes text and a line feed on standard error.
 void write_error_line(const char* text);
+// Writes before, outside text as screen symbols, after and a line feed on
+// standard error: no byte of outside reaches the terminal raw.
+void write_error_parts(const char* before, const char* outside, const char* after);
 // Restores the terminal, flushes the streams and ends with status.
 [[noreturn]] void end_program(int status);
 
@@ -100,11 +103,44 @@ bool read_piece(TextFile* file, char* buffer, int size);
 // Closes a file from open_text_file.
 void close_text_file(TextFile* file);
 
+// What a file is, as far as starting it goes.
+enum class FileKind {
+    missing,       // nothing of that name
+    native,        // a program the system runs itself
+    script,        // a "#!" script whose interpreter is there
+    dos,           // a DOS program (MZ or ZM)
+    not_runnable,  // there, but it cannot be run; error says why
+};
+
+struct FileFacts {
+    FileKind kind = FileKind::missing;
+    int error = 0;             // an errno value, for not_runnable
+    bool no_interpreter = false;  // a "#!" script whose interpreter is missing
+    char path[max_path] = "";  // the name it stands under, in the case it has
+};
+
+// Looks at the file path names, found without regard to the case of its
+// letters as DOS finds it.
+void examine_file(const char* path, FileFacts& facts);
+
+// The host directory of each DOS drive A to Z; empty when not mapped.
+struct DriveTable {
+    char dirs[26][max_path];
+};
+
+// Fills the drive table: ZARN_DRIVE_A to ZARN_DRIVE_Z, and for the letters
+// not set there the mount lines of the DOSBox configuration in use.
+void read_drive_table(DriveTable& table);
+
+// The absolute form of path with no symbolic link, "." or ".."; false when
+// it cannot be had or does not fit in size bytes.
+bool resolve_path(const char* path, char* out, std::size_t size);
+
 // The value of an environment variable, or nullptr.
 const char* environment_value(const char* name);
 
-enum class ExecFailure { not_found, refused };
-// Replaces this process with the program at path; returns only on failure.
-ExecFailure replace_process(const char* path, const char* const argv[]);
+// Replaces this process with the program at path, the terminal and the
+// signals given back first; returns the errno of the failure otherwise.
+int exec_program(const char* path, const char* const argv[]);
 
 }  // namespace zarn::platform

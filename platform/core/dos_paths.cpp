@@ -1,5 +1,7 @@
 #include "platform/core/dos_paths.h"
 
+#include <vector>
+
 namespace zarn::dos {
 namespace {
 
@@ -39,14 +41,30 @@ std::string_view next_word(std::string_view& line) {
     return word;
 }
 
+// Options of mount that take a value.
+bool takes_value(std::string_view option) {
+    for (const std::string_view o : {"-t", "-label", "-freesize", "-size", "-usecd", "-ioctl"})
+        if (same_word(option, o)) return true;
+    return false;
+}
+
+// The next word of a mount line that is not an option; false for "-u", which
+// unmounts.
+bool next_operand(std::string_view& line, std::string_view& word) {
+    for (word = next_word(line); !word.empty() && word.front() == '-'; word = next_word(line)) {
+        if (same_word(word, "-u")) return false;
+        if (takes_value(word)) next_word(line);
+    }
+    return true;
+}
+
 void read_mount_line(std::string_view line, std::string_view home, DriveTable& table) {
     std::string_view command = next_word(line);
     if (!command.empty() && command.front() == '@') command.remove_prefix(1);
     if (!same_word(command, "mount")) return;
-    const std::string_view drive = next_word(line);
-    if (drive.size() != 1 || !is_letter(drive[0])) return;  // also "mount -u X"
-    const std::string_view dir = next_word(line);
-    if (dir.empty() || !table.of(drive[0]).empty()) return;
+    std::string_view drive, dir;
+    if (!next_operand(line, drive) || drive.size() != 1 || !is_letter(drive[0])) return;
+    if (!next_operand(line, dir) || dir.empty() || !table.of(drive[0]).empty()) return;
     std::string host(dir);
     if (host[0] == '~') host = std::string(home) + host.substr(1);
     table.of(drive[0]) = host;
@@ -73,28 +91,9 @@ std::vector<std::string> components(std::string_view path) {
     return out;
 }
 
-bool is_prefix_dir(const std::string& dir, const std::string& path) {
-    if (dir == "/") return true;
-    return path.compare(0, dir.size(), dir) == 0 && (path.size() == dir.size() || path[dir.size()] == '/');
-}
-
 std::string without_trailing_slash(std::string dir) {
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
-}
-
-// Characters a DOS command line carries as one word of a file name.
-bool dos_name_char(unsigned char c) {
-    if (c < 0x21 || c >= 0x7F) return false;
-    for (const char bad : {'"', '<', '>', '|', '*', '?', '+', '=', ';', ',', '[', ']'})
-        if (c == static_cast<unsigned char>(bad)) return false;
-    return true;
-}
-
-bool carried_in_quotes(const std::string& host_dir) {
-    for (const char c : host_dir)
-        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-    return true;
 }
 
 }  // namespace
@@ -134,49 +133,6 @@ std::optional<std::string> host_path(std::string_view dos_path, const DriveTable
     }
     if (out.empty()) out = ".";
     return out;
-}
-
-DosboxRun dosbox_run(const std::string& dosbox, const DriveTable& table, const std::string& program_dir,
-                     const std::string& argument) {
-    DosboxRun run;
-    // The drive that holds the program's directory: the deepest one.
-    char drive = 0;
-    std::size_t depth = 0;
-    DriveTable mounts = table;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string dir = without_trailing_slash(table.of(letter));
-        if (dir.empty() || !is_prefix_dir(dir, program_dir) || (drive != 0 && dir.size() <= depth)) continue;
-        drive = letter;
-        depth = dir.size();
-    }
-    if (drive == 0) {
-        for (char letter = 'C'; letter <= 'Z' && drive == 0; ++letter)
-            if (table.of(letter).empty()) drive = letter;
-        if (drive == 0) return {{}, "no drive letter is free for the Telix directory"};
-        mounts.of(drive) = program_dir;
-        depth = program_dir.size();
-    }
-    std::string dos_dir = "\\";
-    for (const std::string& part : components(program_dir.substr(depth == 1 ? 0 : depth))) {
-        for (const char c : part)
-            if (!dos_name_char(static_cast<unsigned char>(c)))
-                return {{}, "the Telix directory has a name DOSBox's command line cannot carry: " + part};
-        if (dos_dir.size() > 1) dos_dir += '\\';
-        dos_dir += part;
-    }
-    for (std::size_t i = 2; i < argument.size(); ++i)
-        if (!dos_name_char(static_cast<unsigned char>(argument[i])))
-            return {{}, "the script name holds a character DOSBox's command line cannot carry"};
-    run.args = {dosbox, "-noautoexec"};
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string& dir = mounts.of(letter);
-        if (dir.empty()) continue;
-        if (!carried_in_quotes(dir)) return {{}, "a drive's directory holds a character DOSBox cannot be given: " + dir};
-        run.args.insert(run.args.end(), {"-c", std::string("mount ") + letter + " \"" + dir + "\""});
-    }
-    run.args.insert(run.args.end(), {"-c", std::string(1, drive) + ":", "-c", "cd " + dos_dir, "-c",
-                                     "telix.exe " + argument, "-c", "exit"});
-    return run;
 }
 
 }  // namespace zarn::dos

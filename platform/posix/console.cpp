@@ -255,6 +255,24 @@ void write_error_line(const char* text) {
     std::fflush(stderr);
 }
 
+void write_error_parts(const char* before, const char* outside, const char* after) {
+    make_way_for_stderr();
+    std::fflush(stdout);
+    std::fputs(before, stderr);
+    for (const char* c = outside; *c != '\0'; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (console.glyphs != nullptr) {
+            const posix::Glyph& glyph = console.glyphs->glyphs[byte];
+            std::fwrite(glyph.bytes, 1, glyph.size, stderr);
+        } else {
+            std::fputc(byte >= 0x20 && byte < 0x7F ? byte : '?', stderr);
+        }
+    }
+    std::fputs(after, stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 void redraw_screen() {
     paint_all();
     posix::flush_console();

@@ -1,20 +1,21 @@
-// Telix installs from DOS: names matched without regard to case, and DOS
+// Files as DOS names them: names matched without regard to case, and DOS
 // paths through the drive table.
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/core/dos_paths.h"
 #include "platform/posix/posix_internal.h"
 
-namespace zarn::platform::posix {
+namespace zarn::platform {
+namespace posix {
 namespace {
 
 bool exists(const std::string& path) {
@@ -45,24 +46,27 @@ bool match_in(const std::string& dir, const std::string& name, std::string& foun
     return true;
 }
 
-std::string home() {
-    const char* value = std::getenv("HOME");
+std::string variable(const char* name) {
+    const char* value = std::getenv(name);
     return value ? value : "";
 }
 
-std::string newest_dosbox_conf() {
-    const std::string dir = home() + "/.dosbox";
+// The newest file in dir whose name begins with prefix and ends in ".conf".
+std::string newest_conf(const std::string& dir, const std::string& prefix) {
     DIR* listing = opendir(dir.c_str());
     if (listing == nullptr) return {};
     std::string newest;
     time_t newest_time = 0;
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.rfind("dosbox-", 0) != 0 || name.size() < 12 || name.compare(name.size() - 5, 5, ".conf") != 0) continue;
+        if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 5 ||
+            name.compare(name.size() - 5, 5, ".conf") != 0)
+            continue;
+        const std::string path = dir + "/" + name;
         struct stat status {};
-        if (stat((dir + "/" + name).c_str(), &status) != 0) continue;
-        if (newest.empty() || status.st_mtime > newest_time || (status.st_mtime == newest_time && dir + "/" + name > newest)) {
-            newest = dir + "/" + name;
+        if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (newest.empty() || status.st_mtime > newest_time || (status.st_mtime == newest_time && path > newest)) {
+            newest = path;
             newest_time = status.st_mtime;
         }
     }
@@ -70,26 +74,49 @@ std::string newest_dosbox_conf() {
     return newest;
 }
 
-dos::DriveTable read_drive_table() {
-    dos::DriveTable table;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const std::string name = std::string("ZARN_DRIVE_") + letter;
-        if (const char* dir = std::getenv(name.c_str()); dir != nullptr && *dir != '\0') table.of(letter) = dir;
+// The DOSBox configuration whose mounts count: the one ZARN_DOSBOX_CONF
+// names, else the first that exists of DOSBox Staging's, DOSBox 0.74's
+// newest and DOSBox-X's newest.
+std::string dosbox_conf() {
+    const std::string named = variable("ZARN_DOSBOX_CONF");
+    if (!named.empty()) return named;
+    const std::string home = variable("HOME");
+    std::string config_home = variable("XDG_CONFIG_HOME");
+    if (config_home.empty()) config_home = home + "/.config";
+    const std::string staging = config_home + "/dosbox/dosbox-staging.conf";
+    if (exists(staging)) return staging;
+    const std::string classic = newest_conf(home + "/.dosbox", "dosbox-");
+    if (!classic.empty()) return classic;
+    return newest_conf(config_home + "/dosbox-x", "dosbox-x");
+}
+
+// The whole of a file, or nothing; a file that is not a regular one (a FIFO,
+// a device) is not read.
+std::string whole_file(const std::string& path) {
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return text;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        char chunk[4096];
+        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
     }
-    const char* named = std::getenv("ZARN_DOSBOX_CONF");
-    const std::string conf = named != nullptr && *named != '\0' ? named : newest_dosbox_conf();
-    if (!conf.empty()) {
-        std::ifstream in(conf, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        dos::read_mounts(text.str(), home(), table);
-    }
-    return table;
+    close(fd);
+    return text;
 }
 
 }  // namespace
 
-dos::DriveTable drive_table() { return read_drive_table(); }
+dos::DriveTable drive_table() {
+    dos::DriveTable table;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const char name[] = {'Z', 'A', 'R', 'N', '_', 'D', 'R', 'I', 'V', 'E', '_', letter, '\0'};
+        if (const char* dir = std::getenv(name); dir != nullptr && *dir != '\0') table.of(letter) = dir;
+    }
+    const std::string conf = dosbox_conf();
+    if (!conf.empty()) dos::read_mounts(whole_file(conf), variable("HOME"), table);
+    return table;
+}
 
 bool find_file(const char* path, std::string& found) {
     std::string wanted = path;
@@ -103,8 +130,11 @@ bool find_file(const char* path, std::string& found) {
         wanted = *host;
     }
     std::string so_far = wanted[0] == '/' ? "/" : "";
-    std::stringstream parts(wanted);
-    for (std::string part; std::getline(parts, part, '/');) {
+    for (std::size_t at = 0; at <= wanted.size();) {
+        std::size_t end = wanted.find('/', at);
+        if (end == std::string::npos) end = wanted.size();
+        const std::string part = wanted.substr(at, end - at);
+        at = end + 1;
         if (part.empty()) continue;
         std::string actual = part;
         if (!exists(so_far + part) && !match_in(so_far, part, actual)) return false;
@@ -115,4 +145,19 @@ bool find_file(const char* path, std::string& found) {
     return exists(found);
 }
 
-}  // namespace zarn::platform::posix
+}  // namespace posix
+
+void read_drive_table(DriveTable& table) {
+    const dos::DriveTable found = posix::drive_table();
+    for (int i = 0; i < 26; ++i) {
+        const std::string& dir = found.dirs[i];
+        // A directory too long for any path cannot be a drive.
+        if (dir.size() >= sizeof table.dirs[i]) {
+            table.dirs[i][0] = '\0';
+            continue;
+        }
+        std::memcpy(table.dirs[i], dir.c_str(), dir.size() + 1);
+    }
+}
+
+}  // namespace zarn::platform

@@ -1,6 +1,9 @@
 // Files: the current directory, existence tests and DOS text files.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <fcntl.h>
@@ -88,5 +91,75 @@ bool read_piece(TextFile* file, char* buffer, int size) {
 }
 
 void close_text_file(TextFile* file) { std::fclose(stream_of(file)); }
+
+namespace {
+
+// The interpreter a "#!" line names, or the empty text.
+std::string interpreter_of(const char* head, std::size_t size) {
+    std::size_t at = 2;
+    while (at < size && (head[at] == ' ' || head[at] == '\t')) ++at;
+    std::size_t end = at;
+    while (end < size && head[end] != ' ' && head[end] != '\t' && head[end] != '\n') ++end;
+    return std::string(head + at, end - at);
+}
+
+void cannot_run(FileFacts& facts, int error) {
+    facts.kind = FileKind::not_runnable;
+    facts.error = error;
+}
+
+// What a file that exists is, from its type, its mode and its first bytes.
+void classify(const char* path, FileFacts& facts) {
+    struct stat status {};
+    if (stat(path, &status) != 0) return cannot_run(facts, errno);  // a link to nothing
+    if (S_ISDIR(status.st_mode)) return cannot_run(facts, EISDIR);
+    if (!S_ISREG(status.st_mode)) return cannot_run(facts, EACCES);
+    const int fd = open_without_blocking(path);
+    if (fd < 0) return cannot_run(facts, errno);
+    char head[256];
+    const ssize_t got = read(fd, head, sizeof head);
+    close(fd);
+    const std::size_t size = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (size >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
+        facts.kind = FileKind::dos;  // DOSBox runs it; its mode does not matter
+        return;
+    }
+    if (access(path, X_OK) != 0) return cannot_run(facts, errno);
+    if (size >= 2 && head[0] == '#' && head[1] == '!') {
+        const std::string interpreter = interpreter_of(head, size);
+        facts.kind = FileKind::script;
+        if (interpreter.empty() || access(interpreter.c_str(), X_OK) != 0) {
+            cannot_run(facts, ENOENT);
+            facts.no_interpreter = true;
+        }
+        return;
+    }
+    facts.kind = FileKind::native;
+}
+
+}  // namespace
+
+void examine_file(const char* path, FileFacts& facts) {
+    facts = FileFacts{};
+    std::string found;
+    struct stat link {};
+    if (!posix::find_file(path, found)) {
+        // A symbolic link to nothing is there, though nothing can be read.
+        if (lstat(path, &link) != 0) return;
+        found = path;
+    }
+    if (found.size() >= sizeof facts.path) return cannot_run(facts, ENAMETOOLONG);
+    std::memcpy(facts.path, found.c_str(), found.size() + 1);
+    classify(facts.path, facts);
+}
+
+bool resolve_path(const char* path, char* out, std::size_t size) {
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == nullptr) return false;
+    const std::size_t n = std::strlen(resolved);
+    if (n >= size) return false;
+    std::memcpy(out, resolved, n + 1);
+    return true;
+}
 
 }  // namespace zarn::platform

@@ -86,8 +86,4 @@ bool find_file(const char* path, std::string& found);
 // read anew each time, as only DOS paths need it.
 dos::DriveTable drive_table();
 
-// Replaces this process with the program at path, under DOSBox when it is a
-// DOS program; returns only on failure.
-ExecFailure run_program(const char* path, const char* const argv[]);
-
 }  // namespace zarn::platform::posix

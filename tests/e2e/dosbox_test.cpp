@@ -83,12 +83,42 @@ TEST(Dosbox, WithoutDosboxTheLaunchFails) {
     DosInstall install;
     PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)},
                          headless(install, {"ZARN_DRIVE_C=" + install.drive(), "ZARN_DOSBOX=/nowhere/dosbox"})));
-    ASSERT_TRUE(s.wait_until([&] { return s.text_at(24, 5, 3) == "ESC"; })) << s.raw();
+    EXPECT_TRUE(s.wait_for_text(22, 15, "Warning: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX")) << s.raw();
     for (int i = 0; i < 4; ++i) s.send("\x1B[B");
     EXPECT_EQ(s.wait_exit(), 1);
-    EXPECT_NE(s.raw().find("DOSBox could not be started"), std::string::npos);
+    EXPECT_NE(s.raw().find("zarn: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX"), std::string::npos);
     EXPECT_NE(s.raw().find("Unable to load Telix"), std::string::npos);
     EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+// Escape sequences in a drive's directory, from the environment or from
+// DOSBox's configuration: the launch refuses them, and says so in symbols.
+TEST(Dosbox, NothingFromTheDriveTableReachesTheTerminalRaw) {
+    if (!dosbox_ready()) GTEST_SKIP() << "dosbox or nasm is missing";
+    struct Row {
+        const char* name;
+        bool from_environment;
+    } rows[] = {{"ZARN_DRIVE_D", true}, {"a mount line", false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DosInstall install;
+        const std::string hostile = install.drive() + "/x\x1B]0;owned\x07\x1B[31m";
+        fs::create_directories(hostile);
+        std::vector<std::string> env = {"ZARN_DRIVE_C=" + install.drive()};
+        if (r.from_environment) {
+            env.push_back("ZARN_DRIVE_D=" + hostile);
+        } else {
+            DosInstall::write(install.home() + "/.dosbox/dosbox-0.74-3.conf", "[autoexec]\nmount d \"" + hostile + "\"\n");
+        }
+        PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)}, headless(install, env)));
+        ASSERT_TRUE(s.wait_until([&] { return s.text_at(24, 5, 3) == "ESC"; })) << s.raw();
+        EXPECT_TRUE(s.wait_for_text(22, 15, "Warning: a DOS drive's directory")) << s.row(22);
+        for (int i = 0; i < 4; ++i) s.send("\x1B[B");
+        EXPECT_EQ(s.wait_exit(), 1);
+        EXPECT_EQ(s.raw().find("\x1B]0;"), std::string::npos);
+        EXPECT_EQ(s.raw().find("\x1B[31m"), std::string::npos);
+        EXPECT_NE(s.raw().find("\u2190]0;owned\u2022\u2190[31m"), std::string::npos) << s.raw();
+    }
 }
 
 TEST(Dosbox, ADriveInNeitherPlaceMakesTheScriptMissing) {

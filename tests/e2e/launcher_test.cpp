@@ -3,6 +3,8 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 #include <string>
 
@@ -187,20 +189,41 @@ TEST(Launcher, LaunchesAlongPathWhenTheCurrentDirectoryHasNoHost) {
     EXPECT_NE(install.read("host.log").find("argv[1]=/sLOGON\n"), std::string::npos);
 }
 
-TEST(Launcher, AHostThatCannotRunIsReported) {
+// The rows of the screen, top to bottom.
+std::string screen_text(const PtySession& s) {
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += s.row(row) + "\n";
+    return text;
+}
+
+TEST(Launcher, AHostThatCannotRunIsWarnedOfAndReportedWithItsReason) {
     Install install;
     install.write("telix.exe", "not a program\n", 0644);
     install.put_host("bin/telix.exe");  // never reached: the search stops at the first failure
     PtySession s(zarn_in(install.path(), {"LOGON", clock_in(2)}, {"PATH=" + install.file("bin")}));
-    wait_for_status_screen(s);
+    EXPECT_TRUE(s.wait_for_text(22, 15, "Warning: telix.exe is not executable; chmod +x telix.exe")) << s.raw();
     bring_launch_forward(s);
     EXPECT_EQ(s.wait_exit(), 1);
-    // Three line ends after the repaint's last text at row 20.
-    EXPECT_EQ(s.row(23), "Unable to load Telix");
-    EXPECT_EQ(s.cursor(), (Cell{25, 1}));
+    EXPECT_NE(screen_text(s).find("\nUnable to load Telix\n"), std::string::npos) << screen_text(s);
+    EXPECT_NE(s.raw().find("zarn: ./telix.exe: Permission denied\r\n"), std::string::npos) << s.raw();
     EXPECT_EQ(s.bells(), 2);
     EXPECT_EQ(install.read("host.log"), "");
     EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST(Launcher, TheWarningGoesOnceTheHostIsMendedAndAltSChecksAgain) {
+    Install install;
+    chmod(install.file("telix.exe").c_str(), 0644);
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+    ASSERT_TRUE(s.wait_for_text(22, 15, "Warning:")) << s.raw();
+    s.send("\x1B[5~");  // a repaint keeps it
+    EXPECT_TRUE(s.wait_until([&] { return s.raw().find("\x1B[22;15H", s.raw().rfind("\x1B[6;15H")) != std::string::npos; }));
+    EXPECT_EQ(s.text_at(22, 15, 8), "Warning:");
+    chmod(install.file("telix.exe").c_str(), 0755);
+    s.send("\x1BsLOGON\r");
+    ASSERT_TRUE(s.wait_until([&] { return s.text_at(24, 5, 3) == "ESC" && s.row(22).empty(); })) << screen_text(s);
+    s.send("\x1B");
+    EXPECT_EQ(s.wait_exit(), 1);
 }
 
 TEST(Launcher, EverySignalRestoresTheTerminalAndEndsZarnByItself) {

@@ -171,19 +171,16 @@ const char* environment_value(const char* name) {
     return found == machine().environment.end() ? nullptr : found->second.c_str();
 }
 
-ExecFailure replace_process(const char* path, const char* const argv[]) {
+int exec_program(const char* path, const char* const argv[]) {
     machine().exec_paths.push_back(path);
-    if (machine().refused_paths.count(path) != 0) {
-        errno = EACCES;
-        return ExecFailure::refused;
-    }
-    if (!path_exists(path)) {
-        errno = ENOENT;
-        return ExecFailure::not_found;
-    }
+    if (machine().refused_paths.count(path) != 0) return EACCES;
     fake::HostStarted started{path, {}};
     for (const char* const* arg = argv; *arg != nullptr; ++arg) started.argv.push_back(*arg);
     throw started;
+}
+
+void write_error_parts(const char* before, const char* outside, const char* after) {
+    machine().err += std::string(before) + outside + after + "\n";
 }
 
 }  // namespace zarn::platform

@@ -23,7 +23,7 @@ struct ProgramEnded {
     int status;
 };
 
-// Thrown by replace_process when the program exists: the launcher is gone.
+// Thrown by exec_program: the launcher is gone.
 struct HostStarted {
     std::string path;
     std::vector<std::string> argv;
@@ -91,7 +91,7 @@ struct Machine {
     std::vector<TextWrite> writes;
     int redraws = 0;  // whole repaints asked for
     std::vector<std::string> exec_paths;
-    std::set<std::string> refused_paths;  // exist but cannot be run
+    std::set<std::string> refused_paths;  // execve refuses them
     std::map<std::string, std::string> environment;
     bool started = false;
 };

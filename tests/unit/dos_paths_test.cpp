@@ -30,6 +30,9 @@ TEST(DosPaths, ReadsTheMountsOfTheAutoexecSection) {
         "mount -u e\n"
         "mount c /second/c\n"
         "mountx f /no\n"
+        "mount -t dir h /options/first\n"
+        "mount -label TELIX -t dir i /labelled\n"
+        "mount -u j /unmounted\n"
         "[dos]\nmount g /neither\n";
     DriveTable table;
     table.of('D') = "/from/the/environment";
@@ -39,6 +42,9 @@ TEST(DosPaths, ReadsTheMountsOfTheAutoexecSection) {
     EXPECT_EQ(table.of('E'), "");
     EXPECT_EQ(table.of('F'), "");
     EXPECT_EQ(table.of('G'), "");
+    EXPECT_EQ(table.of('H'), "/options/first");
+    EXPECT_EQ(table.of('I'), "/labelled");
+    EXPECT_EQ(table.of('J'), "");
 }
 
 TEST(DosPaths, MapsDrivesToHostDirectories) {
@@ -61,44 +67,6 @@ TEST(DosPaths, MapsDrivesToHostDirectories) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.dos);
         EXPECT_EQ(dos::host_path(r.dos, table), r.host);
-    }
-}
-
-TEST(DosPaths, TellsDosboxWhatToRun) {
-    DriveTable table;
-    table.of('C') = "/home/u/dos";
-    table.of('D') = "/home/u/dos/games";
-    struct Row {
-        const char* name;
-        std::string program_dir;
-        std::string argument;
-        std::vector<std::string> args;
-        std::string refusal;
-    } rows[] = {
-        {"on drive C", "/home/u/dos/TELIX", "/sLOGON",
-         {"dosbox", "-noautoexec", "-c", "mount C \"/home/u/dos\"", "-c", "mount D \"/home/u/dos/games\"", "-c", "C:",
-          "-c", "cd \\TELIX", "-c", "telix.exe /sLOGON", "-c", "exit"},
-         ""},
-        {"the deepest drive wins", "/home/u/dos/games/COMM/TELIX", "/s",
-         {"dosbox", "-noautoexec", "-c", "mount C \"/home/u/dos\"", "-c", "mount D \"/home/u/dos/games\"", "-c", "D:",
-          "-c", "cd \\COMM\\TELIX", "-c", "telix.exe /s", "-c", "exit"},
-         ""},
-        {"on no drive: the first free letter", "/opt/my telix", "/sLOGON",
-         {"dosbox", "-noautoexec", "-c", "mount C \"/home/u/dos\"", "-c", "mount D \"/home/u/dos/games\"", "-c",
-          "mount E \"/opt/my telix\"", "-c", "E:", "-c", "cd \\", "-c", "telix.exe /sLOGON", "-c", "exit"},
-         ""},
-        {"a script name DOS cannot take", "/home/u/dos/TELIX", "/sA\"B", {},
-         "the script name holds a character DOSBox's command line cannot carry"},
-        {"a directory DOS cannot take", "/home/u/dos/MY TELIX", "/sLOGON", {},
-         "the Telix directory has a name DOSBox's command line cannot carry: MY TELIX"},
-        {"a quote in a mounted path", "/opt/a\"b", "/sLOGON", {},
-         "a drive's directory holds a character DOSBox cannot be given: /opt/a\"b"},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.name);
-        const dos::DosboxRun run = dos::dosbox_run("dosbox", table, r.program_dir, r.argument);
-        EXPECT_EQ(run.args, r.args);
-        EXPECT_EQ(run.refusal, r.refusal);
     }
 }
 

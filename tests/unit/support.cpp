@@ -42,6 +42,11 @@ void TempDir::write(const std::string& name, const std::string& content) const {
     std::ofstream(file, std::ios::binary) << content;
 }
 
+void TempDir::write_program(const std::string& name, const std::string& content) const {
+    write(name, content);
+    std::filesystem::permissions(std::filesystem::path(path_) / name, std::filesystem::perms(0755));
+}
+
 void TempDir::make_dir(const std::string& name) const {
     std::filesystem::create_directories(std::filesystem::path(path_) / name);
 }
@@ -71,7 +76,7 @@ Outcome run_zarn(const std::vector<std::string>& args) {
 
 Install::Install(const std::string& cnf, const std::vector<std::string>& scripts) {
     fake::reset();
-    write("telix.exe", "#!/bin/sh\n");
+    write_program("telix.exe");
     write("telix.cnf", cnf);
     for (const std::string& s : scripts) write("scripts/" + s + ".slc", "");
 }

@@ -34,6 +34,8 @@ public:
     // Writes a file below the directory, making the folders it needs.
     void write(const std::string& name, const std::string& content) const;
     void make_dir(const std::string& name) const;
+    // Writes a file that may be run: a shell script by default.
+    void write_program(const std::string& name, const std::string& content = "#!/bin/sh\n") const;
 
 private:
     std::string path_;
