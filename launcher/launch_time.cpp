@@ -23,9 +23,20 @@ const char* read_field(const char* at, std::int16_t& value) {
 
 constexpr std::int64_t day_seconds = 86400;
 
-// The clock reading at which the wall clock shows local_seconds.
-ClockReading on_the_clock(std::int64_t local_seconds) {
-    return local_seconds + pf::zone_offset_at(local_seconds);
+// The first moment not before now at which the wall clock shows wall: the
+// first showing of a time shown twice that has not passed, or for a time the
+// clock skips, the moment it jumps past it. False, with when the earliest of
+// them, when none is left.
+bool first_showing(std::int64_t wall, ClockReading now, ClockReading& when) {
+    const pf::WallClockMoments moments = pf::wall_clock_moments(wall);
+    for (int i = 0; i < moments.count; ++i) {
+        if (moments.at[i] >= now) {
+            when = moments.at[i];
+            return true;
+        }
+    }
+    when = moments.count > 0 ? moments.at[0] : moments.jump;
+    return moments.count == 0 && moments.jump >= now;
 }
 
 }  // namespace
@@ -60,12 +71,11 @@ void compute_launch_time(ClockReading& launch, const char* text) {
     std::int64_t wall = static_cast<std::int64_t>(days) * day_seconds +
                         static_cast<std::int32_t>(requested.hours) * 3600 +
                         static_cast<std::int32_t>(requested.minutes) * 60;
-    ClockReading when = on_the_clock(wall);
-    // Moved on once; a time equal to the check-reading is not moved.
-    if (when < pf::clock_now()) {
-        wall += day_seconds;
-        when = on_the_clock(wall);
-    }
+    // Moved on once, when nothing of that date is left; a time equal to the
+    // check-reading is not moved.
+    const ClockReading now = pf::clock_now();
+    ClockReading when = 0;
+    if (!first_showing(wall, now, when)) first_showing(wall + day_seconds, now, when);
     launch = when;
 }
 

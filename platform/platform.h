@@ -81,9 +81,16 @@ int read_char();
 ClockReading clock_now();
 // The local date and time of day of this moment.
 LocalDateTime local_date_time();
-// Seconds west of UTC in force when the local wall clock shows local_seconds
-// (a local date and time counted as if it were UTC).
-std::int32_t zone_offset_at(std::int64_t local_seconds);
+// The moments at which the local wall clock shows local_seconds (a local date
+// and time counted as if it were UTC), the earlier first: two in an hour that
+// runs twice, none in one the clock skips, whose end is then `jump`, the
+// moment the clock jumps past it.
+struct WallClockMoments {
+    int count;
+    ClockReading at[2];
+    ClockReading jump;
+};
+WallClockMoments wall_clock_moments(std::int64_t local_seconds);
 // The local-time text of reading; empty before 1980 and after 9999.
 void format_time(ClockReading reading, TimeText& text);
 

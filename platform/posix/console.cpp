@@ -192,6 +192,7 @@ void read_window_size() {
 // terminal wrapping, and the console no longer knows where the cursor is.
 void make_way_for_stderr() {
     if (!console.stderr_shows) return;
+    if (console.cursor.col != 1) emit("\r\n");  // a line of its own
     set_wrap_off(false);
     posix::flush_console();
     console.drawn = unknown_place;
@@ -274,6 +275,7 @@ void write_error_parts(const char* before, const char* outside, const char* afte
 }
 
 void redraw_screen() {
+    read_window_size();
     paint_all();
     posix::flush_console();
 }
@@ -300,10 +302,7 @@ void release_console() {
     console.drawn = unknown_place;
 }
 
-void window_changed() {
-    read_window_size();
-    redraw_screen();
-}
+void window_changed() { redraw_screen(); }
 
 void echo_typed(const unsigned char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {

@@ -55,10 +55,12 @@ void poke() {
     [[maybe_unused]] const ssize_t done = write(wake[1], &byte, 1);
 }
 
-// Async-signal-safe: what every way out must do to the terminal.
+// Async-signal-safe: what every way out must do to the terminal. Below the
+// picture, the shell's next line does not land in its middle.
 void restore_from_handler() {
     if (tty < 0) return;
-    if (wrap_off) [[maybe_unused]] const ssize_t done = write(tty, "\x1B[?7h", 5);
+    static const char below[] = "\x1B[?7h\x1B[25;1H\r\n";
+    if (wrap_off) [[maybe_unused]] const ssize_t done = write(tty, below, sizeof below - 1);
     if (changed) tcsetattr(tty, TCSANOW, &found);
 }
 
@@ -295,7 +297,7 @@ void service_signals() {
         resumed = 0;
         // Whoever had the terminal while zarn was stopped may have changed it.
         if (current != Mode::original) enter(current);
-        redraw_screen();
+        window_changed();  // the window may have changed meanwhile
     }
     if (resized) {
         resized = 0;

@@ -136,6 +136,7 @@ struct Case {
     std::vector<std::string> shell;
     Stop stop;
     bool mode_given_back = true;  // SIGSTOP leaves zarn no moment to give it back
+    bool resized_while_stopped = false;  // the window shrinks while the shell has it
 };
 
 void run_case(const Case& c) {
@@ -173,7 +174,13 @@ void run_case(const Case& c) {
     // The screen is cleared first, so that only a repaint brings the status screen back.
     s.send("printf '\\033[H\\033[2J'\n");
     ASSERT_TRUE(s.wait_until([&] { return s.row(24).empty() && s.row(6).empty(); }, 2s)) << s.raw();
+    if (c.resized_while_stopped) s.resize(20, 60);
     s.send("fg\n");
+    if (c.resized_while_stopped) {
+        // Only the shell heard of the resize; zarn must see the size itself.
+        EXPECT_TRUE(s.wait_for_text(20, 1, "Window 60x20", 2s)) << s.raw();
+        s.resize(25, 80);
+    }
     EXPECT_TRUE(s.wait_until([&] { return status_screen_up(s); }, 2s)) << "no repaint after fg\n" << s.raw();
     const std::string shown = s.text_at(5, 32, 24);
     EXPECT_TRUE(s.wait_until([&] { return s.text_at(5, 32, 24) != shown; }, 2s)) << "the clock stands\n" << s.raw();
@@ -199,6 +206,7 @@ TEST(JobControl, StoppedAndContinuedFromAShell) {
     const std::vector<std::string> dash = {"/bin/dash", "-i"};
     const Case cases[] = {
         {"bash, ctrl-z", bash, typed_suspend},
+        {"bash, ctrl-z, a resize while stopped", bash, typed_suspend, true, true},
         {"bash, sigstop then sigcont", bash, stop_then_continue_in_background},
         {"dash, ctrl-z", dash, typed_suspend},
         // dash keeps the mode a stopped job left, and SIGSTOP gives zarn no

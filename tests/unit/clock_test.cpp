@@ -78,14 +78,34 @@ TEST_F(LocalTime, LocalDateTimeReadsTheClock) {
     EXPECT_EQ(now.second, 42);
 }
 
-TEST_F(LocalTime, ZoneOffsetFollowsDaylightTimeOfTheWallClock) {
-    test::use_zone(test::new_york);
-    EXPECT_EQ(platform::zone_offset_at(utc(2026, 1, 15, 12)), 18000);
-    EXPECT_EQ(platform::zone_offset_at(utc(2026, 7, 1, 12)), 14400);
-    EXPECT_EQ(platform::zone_offset_at(utc(2026, 3, 8, 1, 59)), 18000);
-    EXPECT_EQ(platform::zone_offset_at(utc(2026, 3, 8, 3, 0)), 14400);
-    test::use_zone("JST-9");
-    EXPECT_EQ(platform::zone_offset_at(utc(2026, 7, 1, 12)), -32400);
+TEST_F(LocalTime, FindsTheMomentsTheWallClockShowsATime) {
+    struct Row {
+        const char* name;
+        const char* zone;
+        std::int64_t wall;
+        int count;
+        std::int64_t first, second, jump;
+    } rows[] = {
+        {"winter", test::new_york, utc(2026, 1, 15, 12), 1, utc(2026, 1, 15, 17), 0, 0},
+        {"summer", test::new_york, utc(2026, 7, 1, 12), 1, utc(2026, 7, 1, 16), 0, 0},
+        {"just before the gap", test::new_york, utc(2026, 3, 8, 1, 59), 1, utc(2026, 3, 8, 6, 59), 0, 0},
+        {"in the gap", test::new_york, utc(2026, 3, 8, 2, 30), 0, 0, 0, utc(2026, 3, 8, 7)},
+        {"the gap's first second", test::new_york, utc(2026, 3, 8, 2), 0, 0, 0, utc(2026, 3, 8, 7)},
+        {"just after the gap", test::new_york, utc(2026, 3, 8, 3), 1, utc(2026, 3, 8, 7), 0, 0},
+        {"the repeated hour", test::new_york, utc(2026, 11, 1, 1, 30), 2, utc(2026, 11, 1, 5, 30), utc(2026, 11, 1, 6, 30), 0},
+        {"after the repeated hour", test::new_york, utc(2026, 11, 1, 2), 1, utc(2026, 11, 1, 7), 0, 0},
+        {"a half-hour change", "Australia/Lord_Howe", utc(2026, 4, 5, 1, 45), 2, utc(2026, 4, 4, 14, 45),
+         utc(2026, 4, 4, 15, 15), 0},
+        {"no daylight time", "JST-9", utc(2026, 7, 1, 12), 1, utc(2026, 7, 1, 3), 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::use_zone(r.zone);
+        const platform::WallClockMoments m = platform::wall_clock_moments(r.wall);
+        EXPECT_EQ(m.count, r.count);
+        EXPECT_EQ(r.count > 0 ? m.at[0] : m.jump, r.count > 0 ? r.first : r.jump);
+        EXPECT_EQ(r.count > 1 ? m.at[1] : 0, r.second);
+    }
 }
 
 }  // namespace

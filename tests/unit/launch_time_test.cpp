@@ -87,6 +87,68 @@ TEST_F(ComputeLaunchTime, PlacesTheWallClockTimeOnTheClock) {
     }
 }
 
+// The launch is the first moment from now on at which the wall clock shows
+// the requested time: in an hour shown twice, the first showing not past; in
+// an hour skipped, the moment the clock jumps past it; the next day only when
+// nothing of that date is left.
+TEST(LaunchTimeAcrossChanges, IsTheFirstMomentTheWallClockShowsIt) {
+    struct Row {
+        const char* zone;
+        const char* name;
+        std::int64_t now;
+        const char* text;
+        std::int64_t launch;
+    } rows[] = {
+        // New York: 01:00 to 02:00 twice on 1 November (EDT, then EST).
+        {"America/New_York", "before the repeated hour", utc(2026, 11, 1, 4), "1:30", utc(2026, 11, 1, 5, 30)},
+        {"America/New_York", "late in its first pass: 1:00", utc(2026, 11, 1, 5, 59, 50), "1:00", utc(2026, 11, 1, 6)},
+        {"America/New_York", "late in its first pass: 1:30", utc(2026, 11, 1, 5, 59, 50), "1:30", utc(2026, 11, 1, 6, 30)},
+        {"America/New_York", "first pass, later in it", utc(2026, 11, 1, 5, 10), "1:30", utc(2026, 11, 1, 5, 30)},
+        {"America/New_York", "first pass, after the hour", utc(2026, 11, 1, 5, 59, 50), "2:30", utc(2026, 11, 1, 7, 30)},
+        {"America/New_York", "first pass, before it: tomorrow", utc(2026, 11, 1, 5, 59, 50), "0:30", utc(2026, 11, 2, 5, 30)},
+        {"America/New_York", "second pass: still to come", utc(2026, 11, 1, 6, 29, 50), "1:30", utc(2026, 11, 1, 6, 30)},
+        {"America/New_York", "second pass: both passed", utc(2026, 11, 1, 6, 29, 50), "1:00", utc(2026, 11, 2, 6)},
+        {"America/New_York", "after the repeated hour", utc(2026, 11, 1, 7, 30), "1:30", utc(2026, 11, 2, 6, 30)},
+        // New York: 02:00 to 03:00 skipped on 8 March.
+        {"America/New_York", "before the gap: in it", utc(2026, 3, 8, 6), "2:30", utc(2026, 3, 8, 7)},
+        {"America/New_York", "before the gap: before it", utc(2026, 3, 8, 6), "1:30", utc(2026, 3, 8, 6, 30)},
+        {"America/New_York", "before the gap: after it", utc(2026, 3, 8, 6), "3:30", utc(2026, 3, 8, 7, 30)},
+        {"America/New_York", "at the jump", utc(2026, 3, 8, 7), "2:30", utc(2026, 3, 8, 7)},
+        {"America/New_York", "after the gap: tomorrow", utc(2026, 3, 8, 8), "2:30", utc(2026, 3, 9, 6, 30)},
+        {"America/New_York", "hours carried over the gap", utc(2026, 3, 7, 23), "26:30", utc(2026, 3, 8, 7)},
+        // London: 01:00 to 02:00 twice on 25 October, skipped on 29 March.
+        {"Europe/London", "before the repeated hour", utc(2026, 10, 24, 23), "1:30", utc(2026, 10, 25, 0, 30)},
+        {"Europe/London", "late in its first pass", utc(2026, 10, 25, 0, 59, 50), "1:30", utc(2026, 10, 25, 1, 30)},
+        {"Europe/London", "in its second pass", utc(2026, 10, 25, 1, 29, 50), "1:30", utc(2026, 10, 25, 1, 30)},
+        {"Europe/London", "after it", utc(2026, 10, 25, 2), "1:30", utc(2026, 10, 26, 1, 30)},
+        {"Europe/London", "the gap", utc(2026, 3, 29, 0), "1:30", utc(2026, 3, 29, 1)},
+        // Sydney, in the southern hemisphere: 02:00 to 03:00 twice on 5 April,
+        // skipped on 4 October.
+        {"Australia/Sydney", "before the repeated hour", utc(2026, 4, 4, 14), "2:30", utc(2026, 4, 4, 15, 30)},
+        {"Australia/Sydney", "late in its first pass", utc(2026, 4, 4, 15, 59, 50), "2:30", utc(2026, 4, 4, 16, 30)},
+        {"Australia/Sydney", "after it", utc(2026, 4, 4, 17), "2:30", utc(2026, 4, 5, 16, 30)},
+        {"Australia/Sydney", "the gap", utc(2026, 10, 3, 15), "2:30", utc(2026, 10, 3, 16)},
+        // Lord Howe, with a change of half an hour: 01:30 to 02:00 twice on 5
+        // April, 02:00 to 02:30 skipped on 4 October.
+        {"Australia/Lord_Howe", "before the repeated half hour", utc(2026, 4, 4, 14), "1:45", utc(2026, 4, 4, 14, 45)},
+        {"Australia/Lord_Howe", "late in its first pass", utc(2026, 4, 4, 14, 59, 50), "1:45", utc(2026, 4, 4, 15, 15)},
+        {"Australia/Lord_Howe", "after it", utc(2026, 4, 4, 16), "1:45", utc(2026, 4, 5, 15, 15)},
+        {"Australia/Lord_Howe", "the gap", utc(2026, 10, 3, 15), "2:15", utc(2026, 10, 3, 15, 30)},
+        // Tokyo keeps no daylight time.
+        {"Asia/Tokyo", "later today", utc(2026, 11, 1, 0), "10:00", utc(2026, 11, 1, 1)},
+        {"Asia/Tokyo", "passed today", utc(2026, 11, 1, 0), "8:00", utc(2026, 11, 1, 23)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.zone) + ": " + r.name);
+        fake::reset();
+        test::use_zone(r.zone);
+        fake::machine().now = r.now;
+        ClockReading launch = 0;
+        compute_launch_time(launch, r.text);
+        EXPECT_EQ(launch, r.launch);
+    }
+}
+
 TEST(AdjustLaunchTime, MovesByAMinuteOrAnHourWithoutBounds) {
     struct Row {
         KeyCode key;
