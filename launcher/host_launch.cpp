@@ -294,13 +294,13 @@ void report_file(const char* file, const char* reason) {
 }
 
 void report_missing_hosts() {
-    report_file("./telix.exe", std::strerror(ENOENT));
+    report_file("./telix.exe", pf::error_text(ENOENT));
     const char* rest = pf::environment_value("PATH");
     PathEntry entry;
     while (next_path_entry(rest, entry)) {
         char candidate[pf::max_path];
         if (entry.fits && join(entry.dir, host_name, candidate)) {
-            report_file(candidate, std::strerror(ENOENT));
+            report_file(candidate, pf::error_text(ENOENT));
         } else {
             pf::write_error_line("zarn: a PATH entry is too long to be a directory");
         }
@@ -309,13 +309,13 @@ void report_missing_hosts() {
 
 // Standard error's account of why nothing ran.
 void report_failure(const LaunchPlan& plan, int exec_error) {
-    if (exec_error != 0) return report_file(plan.command.program, std::strerror(exec_error));
+    if (exec_error != 0) return report_file(plan.command.program, pf::error_text(exec_error));
     if (plan.host.kind == FileKind::missing) return report_missing_hosts();
     if (plan.host.kind == FileKind::not_runnable) {
         const bool dangling = plan.host.error == ENOENT && !plan.host.no_interpreter;
         const char* reason = plan.host.no_interpreter ? "the interpreter on its #! line is missing"
                              : dangling              ? "a symbolic link to nothing"
-                                                     : std::strerror(plan.host.error);
+                                                     : pf::error_text(plan.host.error);
         return report_file(plan.host.path, reason);
     }
     // A refusal of zarn's own, in the words of the warning.

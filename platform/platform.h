@@ -101,8 +101,14 @@ bool path_exists(const char* path);
 // Whether path names a file that opens for reading (a directory does not).
 bool can_open_for_reading(const char* path);
 
+// The errno value of a name that is not a regular file: a device, a FIFO, a
+// socket; errno values of the system itself are all below it.
+inline constexpr int error_not_regular_file = 0x7F00;
+// The message for an errno value.
+const char* error_text(int error);
+
 struct TextFile;
-// Opens a file for reading as DOS text; nullptr and errno on failure.
+// Opens a regular file for reading as DOS text; nullptr and errno on failure.
 TextFile* open_text_file(const char* name);
 // Reads the next piece: up to and including a line feed, at most size - 1
 // bytes, a CR before LF dropped, Ctrl-Z ending the file; false when none is left.

@@ -245,7 +245,7 @@ void report_error(const char* text) {
     const int cause = errno;
     make_way_for_stderr();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", text, std::strerror(cause));
+    std::fprintf(stderr, "%s: %s\n", text, error_text(cause));
     std::fflush(stderr);
 }
 

@@ -64,10 +64,21 @@ bool can_open_for_reading(const char* path) {
     return file;
 }
 
+const char* error_text(int error) {
+    return error == error_not_regular_file ? "not a regular file" : std::strerror(error);
+}
+
 TextFile* open_text_file(const char* name) {
     std::string found;
+    struct stat status {};
     if (!posix::find_file(name, found)) {
-        errno = ENOENT;
+        // The exact name may be there and unusable, a link loop say.
+        errno = stat(name, &status) != 0 && errno != ENOENT && errno != ENOTDIR ? errno : ENOENT;
+        return nullptr;
+    }
+    if (stat(found.c_str(), &status) != 0) return nullptr;
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : error_not_regular_file;
         return nullptr;
     }
     const int fd = open_without_blocking(found.c_str());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 
 #include <sys/stat.h>
 
@@ -301,6 +302,31 @@ TEST(Launcher, LaunchesAtMidnight) {
     EXPECT_EQ(s.wait_exit(5s), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - began, 1000ms);  // it waited
     EXPECT_EQ(s.text_at(5, 32, 24), "Tue Dec 22 23:59:59 2026");
+    EXPECT_NE(install.read("host.log").find("argv[1]=/sLOGON\n"), std::string::npos);
+}
+
+// At 01:59:55 daylight time on the day it ends, 1:00 is five seconds away:
+// the wall clock shows 01:00 again when it goes back.
+TEST(Launcher, LaunchesInTheRepeatedHourWhenTheClockGoesBack) {
+    if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
+#ifdef ZARN_SANITIZED
+    GTEST_SKIP() << "faketime is not used with sanitizer builds";
+#endif
+    const long long start = 1793512795;  // 2026-11-01 05:59:55 UTC, 01:59:55 EDT
+    const long long offset = start - static_cast<long long>(time(nullptr));
+    Install install;
+    Launch launch = zarn_in(install.path(), {"LOGON", "1:00"}, {"TZ=America/New_York"});
+    launch.argv.insert(launch.argv.begin(), {"/usr/bin/faketime", "-f", (offset >= 0 ? "+" : "") + std::to_string(offset)});
+    const auto began = std::chrono::steady_clock::now();
+    PtySession s(launch);
+    ASSERT_TRUE(s.wait_for_text(6, 32, "Sun Nov 01 01:00:00 2026")) << s.raw();
+    EXPECT_TRUE(s.wait_for_text(5, 32, "Sun Nov 01 01:59:5")) << s.row(5);
+    EXPECT_EQ(s.wait_exit(10s), 0);
+    // Five seconds on, not a day: the host (static, so not under faketime)
+    // tells only that it ran.
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(waited, 4s);
+    EXPECT_LT(waited, 8s);
     EXPECT_NE(install.read("host.log").find("argv[1]=/sLOGON\n"), std::string::npos);
 }
 

@@ -96,7 +96,7 @@ void write_output_line(const char* text) {
 }
 
 void report_error(const char* text) {
-    machine().err += std::string(text) + ": " + std::strerror(errno) + "\n";
+    machine().err += std::string(text) + ": " + error_text(errno) + "\n";
 }
 
 void write_error_line(const char* text) { machine().err += std::string(text) + "\n"; }

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -114,13 +120,52 @@ TEST(LocateHost, ReadsTelixCnfAsDosTextInPieces) {
     }
 }
 
-TEST(LocateHost, ADirectoryNamedTelixCnfGivesAnEmptyScriptDirectory) {
-    test::Install install;
-    std::remove("telix.cnf");
-    install.make_dir("telix.cnf");
-    ScriptDir dir = "stale";
-    EXPECT_EQ(locate(dir).kind, test::Outcome::Kind::returned);
-    EXPECT_STREQ(dir, "");
+// Only a regular file is read; anything else named telix.cnf does not open.
+TEST(LocateHost, ATelixCnfThatIsNotARegularFileDoesNotOpen) {
+    struct Row {
+        const char* name;
+        void (*make)(test::Install&);
+        std::string reason;  // empty: read
+    } rows[] = {
+        {"missing", [](test::Install&) {}, "No such file or directory"},
+        {"a directory", [](test::Install& i) { i.make_dir("telix.cnf"); }, "Is a directory"},
+        {"a symbolic link loop", [](test::Install&) { ASSERT_EQ(symlink("telix.cnf", "telix.cnf"), 0); },
+         "Too many levels of symbolic links"},
+        {"a device", [](test::Install&) { ASSERT_EQ(symlink("/dev/zero", "telix.cnf"), 0); }, "not a regular file"},
+        {"a FIFO", [](test::Install&) { ASSERT_EQ(mkfifo("telix.cnf", 0644), 0); }, "not a regular file"},
+        {"a socket",
+         [](test::Install&) {
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::strcpy(address.sun_path, "telix.cnf");
+             ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+         },
+         "not a regular file"},
+        {"a link to a regular file",
+         [](test::Install& i) {
+             i.write("real.cnf", "scriptdir \"linked/\"\n");
+             ASSERT_EQ(symlink("real.cnf", "telix.cnf"), 0);
+         },
+         ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::Install install;
+        std::remove("telix.cnf");
+        r.make(install);
+        ScriptDir dir = "stale";
+        const test::Outcome outcome = locate(dir);
+        if (r.reason.empty()) {
+            EXPECT_EQ(outcome.kind, test::Outcome::Kind::returned);
+            EXPECT_STREQ(dir, "linked/");
+        } else {
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_EQ(fake::machine().err, "Unable to open TELIX.CNF\a\a: " + r.reason + "\n");
+            EXPECT_EQ(fake::machine().out, "");
+        }
+    }
 }
 
 // Writes count bytes of one line after another, then the tail.
@@ -160,15 +205,6 @@ TEST(LocateHost, ReadsBigAndOddFiles) {
         EXPECT_EQ(locate(dir).kind, test::Outcome::Kind::returned);
         EXPECT_STREQ(dir, "ok/");
     }
-}
-
-TEST(LocateHost, AFifoWithoutWriterReadsAsEmpty) {
-    test::Install install;
-    std::remove("telix.cnf");
-    ASSERT_EQ(mkfifo("telix.cnf", 0644), 0);
-    ScriptDir dir = "stale";
-    EXPECT_EQ(locate(dir).kind, test::Outcome::Kind::returned);
-    EXPECT_STREQ(dir, "");
 }
 
 }  // namespace
