@@ -217,8 +217,10 @@ bool next_path_entry(const char*& rest, PathEntry& entry) {
     return true;
 }
 
-const char* build_dosbox_command(const char* dosbox, const pf::DriveTable& drives, const char* host_dir,
-                                 const char* script_name, Command& command, const char*& offending) {
+namespace {
+
+const char* dosbox_command(const char* dosbox, const pf::DriveTable& drives, const char* host_dir,
+                           const char* script_name, Command& command, const char*& offending) {
     pf::DriveTable mounts = drives;
     std::size_t depth = 0;
     char drive = drive_holding(drives, host_dir, depth);
@@ -257,6 +259,15 @@ const char* build_dosbox_command(const char* dosbox, const pf::DriveTable& drive
            add_argument(command, "telix.exe /s", script_name) && add_argument(command, "-c") &&
            add_argument(command, "exit");
     return fits ? nullptr : "Warning: the DOSBox command line would be too long";
+}
+
+}  // namespace
+
+const char* build_dosbox_command(const char* dosbox, const pf::DriveTable& drives, const char* host_dir,
+                                 const char* script_name, Command& command, const char*& offending) {
+    const char* refusal = dosbox_command(dosbox, drives, host_dir, script_name, command, offending);
+    if (refusal != nullptr) start_command(command, "");  // nothing half-built is left
+    return refusal;
 }
 
 void plan_launch(const char* script_name, LaunchPlan& plan) {
