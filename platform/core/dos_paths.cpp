@@ -131,7 +131,7 @@ std::optional<std::string> host_path(std::string_view dos_path, const DriveTable
         if (!out.empty() && out.back() != '/') out += '/';
         out += part;
     }
-    if (out.empty()) out = ".";
+    if (out.empty()) out.push_back('.');  // not "= \".\"", which g++ 12 warns of falsely at -O3
     return out;
 }
 

@@ -316,7 +316,9 @@ TEST(Launcher, LaunchesInTheRepeatedHourWhenTheClockGoesBack) {
     const long long offset = start - static_cast<long long>(time(nullptr));
     Install install;
     Launch launch = zarn_in(install.path(), {"LOGON", "1:00"}, {"TZ=America/New_York"});
-    launch.argv.insert(launch.argv.begin(), {"/usr/bin/faketime", "-f", (offset >= 0 ? "+" : "") + std::to_string(offset)});
+    std::string shift = std::to_string(offset);
+    if (offset >= 0) shift.insert(shift.begin(), '+');
+    launch.argv.insert(launch.argv.begin(), {"/usr/bin/faketime", "-f", shift});
     const auto began = std::chrono::steady_clock::now();
     PtySession s(launch);
     ASSERT_TRUE(s.wait_for_text(6, 32, "Sun Nov 01 01:00:00 2026")) << s.raw();

@@ -49,8 +49,8 @@ TEST(DosPaths, ReadsTheMountsOfTheAutoexecSection) {
 
 TEST(DosPaths, MapsDrivesToHostDirectories) {
     DriveTable table;
-    table.of('C') = "/home/u/dos/";
-    table.of('D') = "/";
+    table.of('C') = std::string("/home/u/dos/");
+    table.of('D') = std::string(1, '/');
     struct Row {
         const char* dos;
         std::optional<std::string> host;
