@@ -48,14 +48,10 @@ void scriptdir_value(const char* piece, ScriptDir& value) {
     value[kept] = '\0';
 }
 
-void locate_host(ScriptDir& script_dir) {
-    check_host();
-    pf::TextFile* file = pf::open_text_file("telix.cnf");
-    if (file == nullptr) {
-        pf::report_error("Unable to open TELIX.CNF\a\a");
-        pf::end_program(1);
-    }
-    pf::write_output_line("\n\nReading configuration file ...");
+namespace {
+
+// Takes the script directory from the first scriptdir piece of file.
+void read_pieces(pf::TextFile* file, ScriptDir& script_dir) {
     script_dir[0] = '\0';
     char piece[piece_size];
     while (pf::read_piece(file, piece, piece_size)) {
@@ -65,6 +61,26 @@ void locate_host(ScriptDir& script_dir) {
         }
     }
     pf::close_text_file(file);
+}
+
+}  // namespace
+
+bool read_script_dir(ScriptDir& script_dir) {
+    pf::TextFile* file = pf::open_text_file("telix.cnf");
+    if (file == nullptr) return false;
+    read_pieces(file, script_dir);
+    return true;
+}
+
+void locate_host(ScriptDir& script_dir) {
+    check_host();
+    pf::TextFile* file = pf::open_text_file("telix.cnf");
+    if (file == nullptr) {
+        pf::report_error("Unable to open TELIX.CNF\a\a");
+        pf::end_program(1);
+    }
+    pf::write_output_line("\n\nReading configuration file ...");
+    read_pieces(file, script_dir);
 }
 
 }  // namespace zarn

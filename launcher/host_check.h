@@ -11,6 +11,10 @@ namespace zarn {
 // opens there; fills in the script directory from its "scriptdir" line.
 void locate_host(ScriptDir& script_dir);
 
+// Reads the script directory from telix.cnf without a word on the screen;
+// false when telix.cnf does not open.
+bool read_script_dir(ScriptDir& script_dir);
+
 // Whether a telix.cnf piece begins with "scriptdir", in any case.
 bool is_scriptdir_piece(const char* piece);
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "launcher/host_check.h"
+#include "launcher/zarn_types.h"
 #include "platform/platform.h"
 
 #ifndef ZARN_VERSION
@@ -15,7 +17,7 @@ namespace pf = platform;
 
 constexpr const char* help_lines[] = {
     "Usage: zarn [SCRIPT [HH:MM]]",
-    "       zarn --help | -h | --version",
+    "       zarn --help | -h | --version | --list-scripts",
     "",
     "Starts Telix at a time of day with a compiled script: at the launch time zarn",
     "replaces itself with \"telix.exe /sSCRIPT\". Until then it shows a countdown.",
@@ -27,6 +29,10 @@ constexpr const char* help_lines[] = {
     "           A time already past today means tomorrow; hours of 24 and more and",
     "           minutes of 60 and more carry over. Examples: 6:30 (06:30),",
     "           25:00 (01:00 tomorrow), 0:90 (01:30).",
+    "",
+    "Options:",
+    "  --list-scripts  the scripts of the script directory, one name a line, as",
+    "                  SCRIPT takes them (for shell completion)",
     "",
     "Keys while waiting:",
     "  PgUp/PgDn   launch an hour later/earlier",
@@ -63,11 +69,36 @@ constexpr const char* help_lines[] = {
     "signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).",
 };
 
+// Whether a name can go to a shell's completion: no control byte, C0 or C1,
+// raw or in UTF-8.
+bool completable(const char* name) {
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != '\0'; ++c) {
+        if (*c < 0x20 || *c == 0x7F || (*c >= 0x80 && *c <= 0x9F)) return false;
+        if (*c == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F) return false;
+    }
+    return true;
+}
+
+void print_script(const char* name, void*) {
+    if (completable(name) && std::strlen(name) < script_name_size) pf::write_output_line(name);
+}
+
+[[noreturn]] void list_scripts() {
+    ScriptDir dir;
+    if (!read_script_dir(dir)) {
+        pf::report_error("zarn: cannot open telix.cnf");
+        pf::end_program(1);
+    }
+    pf::list_scripts(dir, print_script, nullptr);
+    pf::end_program(0);
+}
+
 }  // namespace
 
 void answer_options(int argc, const char* const argv[]) {
     if (argc < 2) return;
     const char* option = argv[1];
+    if (std::strcmp(option, "--list-scripts") == 0) list_scripts();
     if (std::strcmp(option, "--version") == 0) {
         pf::write_output_line("zarn " ZARN_VERSION);
         pf::end_program(0);

@@ -1,9 +1,9 @@
-// The three options: --help, -h and --version.
+// The options: --help, -h, --version and --list-scripts.
 #pragma once
 
 namespace zarn {
 
-// Answers --help, -h or --version as argument 1 and ends with status 0;
+// Answers --help, -h, --version or --list-scripts as argument 1 and ends;
 // returns for any other command line.
 void answer_options(int argc, const char* const argv[]);
 

@@ -149,6 +149,11 @@ void read_drive_table(DriveTable& table);
 // it cannot be had or does not fit in size bytes.
 bool resolve_path(const char* path, char* out, std::size_t size);
 
+// Calls visit with the name of each script the script directory holds: each
+// file named script_dir + NAME + ".slc", found as the script test finds it
+// (any case, DOS paths through the drive table), NAME in its case on disk.
+void list_scripts(const char* script_dir, void (*visit)(const char* name, void* context), void* context);
+
 // The value of an environment variable, or nullptr.
 const char* environment_value(const char* name);
 

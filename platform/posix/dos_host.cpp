@@ -32,6 +32,11 @@ bool same_ignoring_case(const char* a, const std::string& b) {
     return a[i] == '\0' && i == b.size();
 }
 
+// Whether text begins with prefix, without regard to case.
+bool same_prefix_ignoring_case(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() && same_ignoring_case(prefix.c_str(), text.substr(0, prefix.size()));
+}
+
 // The entry of dir named like name without regard to case: the first in
 // byte order when there are several.
 bool match_in(const std::string& dir, const std::string& name, std::string& found) {
@@ -146,6 +151,40 @@ bool find_file(const char* path, std::string& found) {
 }
 
 }  // namespace posix
+
+namespace {
+
+bool ends_in_slc(const std::string& name) {
+    return name.size() > 4 && posix::same_prefix_ignoring_case(name.substr(name.size() - 4), ".slc");
+}
+
+}  // namespace
+
+void list_scripts(const char* script_dir, void (*visit)(const char* name, void* context), void* context) {
+    // The directory part of the prefix, and what names must begin with.
+    std::string prefix = script_dir;
+    if (dos::is_dos_path(prefix)) std::replace(prefix.begin(), prefix.end(), '\\', '/');
+    const std::size_t slash = prefix.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+    const std::string start = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+    if (dos::is_dos_path(script_dir)) {
+        // Back to the DOS form for the lookup, which maps its drive.
+        std::replace(dir.begin(), dir.end(), '/', '\\');
+    }
+    std::string found;
+    if (!posix::find_file(dir.c_str(), found)) return;
+    DIR* listing = opendir(found.c_str());
+    if (listing == nullptr) return;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (!ends_in_slc(name) || name.size() < start.size() + 4 || !posix::same_prefix_ignoring_case(name, start)) continue;
+        names.push_back(name.substr(start.size(), name.size() - start.size() - 4));
+    }
+    closedir(listing);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) visit(name.c_str(), context);
+}
 
 void read_drive_table(DriveTable& table) {
     const dos::DriveTable found = posix::drive_table();
