@@ -98,7 +98,7 @@ KeyCode countdown_pass(LauncherState& state) {
     for (;;) {
         // After a key the next pass runs at once: more keys may wait, and a
         // launch time moved into the past is due now.
-        if (countdown_pass(state) == 0) pf::wait_for_event();
+        if (countdown_pass(state) == 0) pf::wait_for_event(state.launch);
     }
 }
 

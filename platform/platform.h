@@ -70,7 +70,9 @@ KeyCode key_ready();
 // Takes the next key out, waiting for one if need be.
 KeyCode read_key();
 // Blocks until a key may be waiting or the next second of the clock begins.
-void wait_for_event();
+// When that second is launch, it wakes a little early and follows the clock
+// to the second itself, so that the launch is not late by a wake-up.
+void wait_for_event(ClockReading launch = 0);
 
 // Reads a line of at most limit - 1 bytes from standard input; false at its end.
 bool read_line(char* buffer, int limit);

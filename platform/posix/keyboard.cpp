@@ -77,10 +77,15 @@ constexpr long margin_ms = 20;
 constexpr long margin_ms = 1;  // poll's own wait is all there is
 #endif
 
+// How long before the launch second the wait ends, to follow the clock to it:
+// about what a wake from an idle processor takes.
+constexpr long early_ns = 300000;
+
 // Milliseconds to the next second of the clock, rounded up, and the margin.
-int second_timeout() {
-    const long nanoseconds_left = 1000000000L - realtime().tv_nsec;
-    return static_cast<int>(nanoseconds_left / 1000000L + margin_ms);
+int second_timeout(bool early) {
+    long nanoseconds_left = 1000000000L - realtime().tv_nsec;
+    if (early) nanoseconds_left = nanoseconds_left > early_ns ? nanoseconds_left - early_ns : 0;
+    return static_cast<int>(nanoseconds_left / 1000000L + (early ? 0 : margin_ms));
 }
 
 int smaller_timeout(int a, int b) {
@@ -90,13 +95,17 @@ int smaller_timeout(int a, int b) {
 }
 
 #ifdef __linux__
-// A timer that fires when the next second of CLOCK_REALTIME begins, and at
-// once when the clock is set.
-int second_timer() {
+// A timer that fires when the next second of CLOCK_REALTIME begins (early_ns
+// before it when early), and at once when the clock is set.
+int second_timer(bool early) {
     if (keyboard.timer == -2) keyboard.timer = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     if (keyboard.timer < 0) return -1;
     struct itimerspec next {};
     next.it_value.tv_sec = realtime().tv_sec + 1;
+    if (early) {
+        next.it_value.tv_sec -= 1;
+        next.it_value.tv_nsec = 1000000000L - early_ns;
+    }
     if (timerfd_settime(keyboard.timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &next, nullptr) != 0) return -1;
     return keyboard.timer;
 }
@@ -108,16 +117,19 @@ void drain_timer(int timer) {
 }
 #endif
 
+enum class Clock { none, next_second, early };
+
 // Waits for a byte from the terminal, a signal that wants attention, the
-// next second when with_clock, or timeout milliseconds (-1: no limit).
-// A terminal that has hung up ends the run.
-void wait_for(int timeout, bool with_clock) {
+// next second (or a little before it), or timeout milliseconds (-1: no
+// limit). A terminal that has hung up ends the run.
+void wait_for(int timeout, Clock clock) {
     struct pollfd watched[3] = {{posix::key_input_fd(), POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
     nfds_t count = 2;
+    const bool early = clock == Clock::early;
 #ifdef __linux__
-    if (with_clock && (watched[2].fd = second_timer()) >= 0) count = 3;
+    if (clock != Clock::none && (watched[2].fd = second_timer(early)) >= 0) count = 3;
 #endif
-    if (with_clock) timeout = smaller_timeout(timeout, second_timeout());
+    if (clock != Clock::none) timeout = smaller_timeout(timeout, second_timeout(early));
     const int ready = poll(watched, count, timeout);
     if (ready < 0 && errno != EINTR) posix::terminal_lost();
     if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) posix::terminal_lost();
@@ -133,7 +145,7 @@ keys::Key next_key() {
         pull();
         const keys::Key key = decoder().take_key(quiet());
         if (key.code != 0) return key;
-        wait_for(settle_timeout(), false);
+        wait_for(settle_timeout(), Clock::none);
     }
 }
 
@@ -224,10 +236,19 @@ KeyCode key_ready() {
 
 KeyCode read_key() { return next_key().code; }
 
-void wait_for_event() {
+void wait_for_event(ClockReading launch) {
     pull();
     if (decoder().peek(quiet()) != 0) return;
-    wait_for(settle_timeout(), true);
+    const bool launch_next = launch != 0 && launch == realtime().tv_sec + 1;
+    wait_for(settle_timeout(), launch_next ? Clock::early : Clock::next_second);
+    if (!launch_next) return;
+    // The last stretch to the launch second on the clock itself, once: only
+    // when the wait ended for it, not for a key or a signal.
+    pull();
+    const struct timespec now = realtime();
+    if (decoder().peek(quiet()) != 0 || now.tv_sec >= launch || now.tv_nsec < 1000000000L - 2 * early_ns) return;
+    while (realtime().tv_sec < launch) {
+    }
 }
 
 bool read_line(char* buffer, int limit) {

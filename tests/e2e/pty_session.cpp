@@ -209,6 +209,7 @@ bool PtySession::reap() {
     if (wait4(pid_, &raw, WNOHANG, &usage) != pid_) return false;
     cpu_time_ = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                 std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    peak_rss_kib_ = usage.ru_maxrss;
     status_ = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
     return true;
 }

@@ -71,6 +71,8 @@ public:
     void hang_up();
     // The processor time the program used, once it has ended.
     std::chrono::microseconds cpu_time() const { return cpu_time_; }
+    // Its peak resident set in KiB, once it has ended.
+    long peak_rss_kib() const { return peak_rss_kib_; }
 
     pid_t pid() const { return pid_; }
     // Waits for the program to end: its exit status, or 128 + N when signal N
@@ -87,6 +89,7 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
     std::chrono::microseconds cpu_time_{0};
+    long peak_rss_kib_ = 0;
     VTerm* vt_ = nullptr;
     VTermScreen* screen_ = nullptr;
     void* watched_ = nullptr;  // what the emulator's callbacks update

@@ -131,7 +131,7 @@ KeyCode read_key() {
     return code;
 }
 
-void wait_for_event() {
+void wait_for_event(ClockReading) {
     fake::Machine& m = machine();
     if (++m.waits > m.max_waits) throw fake::ScriptOver{};
     if (key_due()) return;
