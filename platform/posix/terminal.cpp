@@ -151,8 +151,12 @@ void take_signals() {
     take_signal(SIGWINCH, on_resize, false);
 }
 
+// execve puts every caught signal back to its default action itself; only
+// a disposition that was something else (SIGCONT or SIGWINCH ignored by the
+// caller) needs setting, which keeps the last step to the launch short.
 void give_back_signals() {
-    for (int i = 0; i < saved_count; ++i) sigaction(saved[i].number, &saved[i].action, nullptr);
+    for (int i = 0; i < saved_count; ++i)
+        if (saved[i].action.sa_handler != SIG_DFL) sigaction(saved[i].number, &saved[i].action, nullptr);
     saved_count = 0;
     sigprocmask(SIG_SETMASK, &start_mask, nullptr);
 }
