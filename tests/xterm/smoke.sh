@@ -100,6 +100,10 @@ wait_for 10 xvfb_ready || fail "Xvfb did not report a display within 10 s"
 kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
 DISPLAY=:$(cat "$tmp/display")
 export DISPLAY
+# The server has said its number; wait until it also takes a client.
+display_open() { xdotool getdisplaygeometry >/dev/null 2>&1 || ! kill -0 "$xvfb_pid" 2>/dev/null; }
+wait_for 10 display_open || fail "Xvfb took no client within 10 s"
+kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended after it started"
 
 # xterm's own defaults only: no resources from the user's files.
 LANG=C.UTF-8
