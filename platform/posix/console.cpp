@@ -302,7 +302,6 @@ void release_console() {
     console.drawn = unknown_place;
 }
 
-void window_changed() { redraw_screen(); }
 
 void echo_typed(const unsigned char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {

@@ -161,16 +161,12 @@ bool ends_in_slc(const std::string& name) {
 }  // namespace
 
 void list_scripts(const char* script_dir, void (*visit)(const char* name, void* context), void* context) {
-    // The directory part of the prefix, and what names must begin with.
-    std::string prefix = script_dir;
-    if (dos::is_dos_path(prefix)) std::replace(prefix.begin(), prefix.end(), '\\', '/');
-    const std::size_t slash = prefix.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
+    // The directory part of the prefix, and what names must begin with; the
+    // directory keeps its own form, so that a DOS one maps through its drive.
+    const std::string prefix = script_dir;
+    const std::size_t slash = prefix.find_last_of(dos::is_dos_path(prefix) ? "/\\" : "/");
+    const std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
     const std::string start = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-    if (dos::is_dos_path(script_dir)) {
-        // Back to the DOS form for the lookup, which maps its drive.
-        std::replace(dir.begin(), dir.end(), '/', '\\');
-    }
     std::string found;
     if (!posix::find_file(dir.c_str(), found)) return;
     DIR* listing = opendir(found.c_str());

@@ -68,8 +68,6 @@ void attach_console(const GlyphTable& glyphs);
 void flush_console();
 // Turns auto-wrap back on, for whatever writes to the terminal after zarn.
 void release_console();
-// Reads the window size again and repaints.
-void window_changed();
 
 // The echo of typed input at the cursor: each byte as its screen symbol.
 void echo_typed(const unsigned char* bytes, std::size_t count);

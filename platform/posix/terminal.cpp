@@ -301,11 +301,11 @@ void service_signals() {
         resumed = 0;
         // Whoever had the terminal while zarn was stopped may have changed it.
         if (current != Mode::original) enter(current);
-        window_changed();  // the window may have changed meanwhile
+        redraw_screen();  // at the window's size now, which may have changed meanwhile
     }
     if (resized) {
         resized = 0;
-        window_changed();
+        redraw_screen();
     }
 }
 
