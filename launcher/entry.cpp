@@ -58,6 +58,7 @@ void dispatch_key(LauncherState& state, KeyCode key) {
         return;
     case pf::key_alt_s:
         select_script(state.script_name, state.script_dir, 1);
+        state.planned_at = 0;
         state.warning = check_launch(state.script_name);
         repaint(state);
         return;
@@ -72,12 +73,31 @@ void dispatch_key(LauncherState& state, KeyCode key) {
     }
 }
 
+namespace {
+
+// A plan is trusted in the second after it was made, no longer: after a stop
+// or a change of the clock the files may be others.
+[[noreturn]] void start_host(const LauncherState& state, ClockReading now) {
+    if (state.planned_at != 0 && now >= state.planned_at && now - state.planned_at <= 1)
+        launch_host(state.script_name, state.plan);
+    launch_host(state.script_name);
+}
+
+// Works the launch out once in the second before it.
+void plan_ahead(LauncherState& state, ClockReading now) {
+    if (state.launch != now + 1 || state.planned_at == now) return;
+    plan_launch(state.script_name, state.plan);
+    state.planned_at = now;
+}
+
+}  // namespace
+
 KeyCode countdown_pass(LauncherState& state) {
     KeyCode key = pf::key_ready();
     if (key != 0) key = pf::read_key();
     if ((key & 0xFF) != 0) key = key & 0xFF;
     const ClockReading now = pf::clock_now();
-    if (now >= state.launch) launch_host(state.script_name);
+    if (now >= state.launch) start_host(state, now);
     if (now != state.last_shown) {
         state.last_shown = now;
         pf::set_text_position(5, 32);
@@ -86,6 +106,7 @@ KeyCode countdown_pass(LauncherState& state) {
         pf::write_text(text);
     }
     dispatch_key(state, key);
+    plan_ahead(state, now);
     return key;
 }
 

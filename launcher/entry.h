@@ -1,6 +1,7 @@
 // The launcher's entry point and its countdown loop.
 #pragma once
 
+#include "launcher/host_launch.h"
 #include "launcher/zarn_types.h"
 
 namespace zarn {
@@ -12,6 +13,10 @@ struct LauncherState {
     ScriptName script_name = "";
     ScriptDir script_dir = "";
     const char* warning = nullptr;  // why the launch would fail now, when it would
+    // The launch worked out in the second before it, so that the launch second
+    // is left only to run it; planned_at is the second it was made in, 0: none.
+    LaunchPlan plan;
+    ClockReading planned_at = 0;
 };
 
 // Runs zarn with its arguments; never returns.

@@ -348,4 +348,10 @@ void report_failure(const LaunchPlan& plan, int exec_error) {
     pf::end_program(1);
 }
 
+[[noreturn]] void launch_host(const char* script_name, const LaunchPlan& ready) {
+    if (ready.runs) pf::exec_program(ready.command.program, ready.command.argv);
+    // Things have changed since the plan was made: what they are now decides.
+    launch_host(script_name);
+}
+
 }  // namespace zarn

@@ -58,4 +58,9 @@ const char* check_launch(const char* script_name);
 // says so, with a line for each reason on standard error, and ends with 1.
 [[noreturn]] void launch_host(const char* script_name);
 
+// The same with a plan made a moment ago for script_name, so that the launch
+// itself only has to run it; when it does not run, plans again and goes on as
+// above.
+[[noreturn]] void launch_host(const char* script_name, const LaunchPlan& ready);
+
 }  // namespace zarn

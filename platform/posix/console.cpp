@@ -38,8 +38,20 @@ struct Console {
 
 Console console;
 
+constexpr char wrap_on[] = "\x1B[?7h";
+constexpr std::size_t wrap_on_size = sizeof wrap_on - 1;
+
+void write_all(int fd, const char* bytes, std::size_t count);
+
+void write_pending() {
+    const int fd = posix::terminal_fd();
+    if (fd >= 0) write_all(fd, console.pending, console.size);
+    console.size = 0;
+}
+
+// Room stays at the end of the buffer for auto-wrap to come back on.
 void emit(const char* bytes, std::size_t count) {
-    if (console.size + count > sizeof console.pending) posix::flush_console();
+    if (console.size + count + wrap_on_size > sizeof console.pending) write_pending();
     std::memcpy(console.pending + console.size, bytes, count);
     console.size += count;
 }
@@ -56,11 +68,22 @@ void emit_glyph(unsigned char byte) {
     emit(utf8, layout::glyph_utf8(byte, utf8));
 }
 
-void set_wrap_off(bool off) {
-    if (console.wrap_off == off) return;
-    emit(off ? "\x1B[?7l" : "\x1B[?7h");
-    console.wrap_off = off;
-    posix::note_wrap_off(off);
+void turn_wrap_off() {
+    if (console.wrap_off) return;
+    posix::note_wrap_off(true);
+    posix::note_picture_shown(true);
+    emit("\x1B[?7l");
+    console.wrap_off = true;
+}
+
+// Every write that turned auto-wrap off ends by turning it on: between writes
+// the terminal wraps as it found it, whatever becomes of zarn, and handing it
+// back takes no write of its own.
+void end_write() {
+    if (!console.wrap_off) return;
+    std::memcpy(console.pending + console.size, wrap_on, wrap_on_size);
+    console.size += wrap_on_size;
+    console.wrap_off = false;
 }
 
 // A window too small for the keys line gives its last row to a notice.
@@ -84,7 +107,7 @@ void move_to(Position to) {
 void put_cell(Position at, unsigned char byte) {
     console.cells[at.row - 1][at.col - 1] = byte;
     if (!visible(at)) return;
-    set_wrap_off(true);
+    turn_wrap_off();
     move_to(at);
     emit_glyph(byte);
     // At the window's last column the cursor stays where it is.
@@ -123,7 +146,7 @@ void paint_row(int row) {
 }
 
 void paint_all() {
-    set_wrap_off(true);
+    turn_wrap_off();
     emit("\x1B[H\x1B[2J");
     console.drawn = {1, 1};
     for (int row = 1; row <= picture_rows(); ++row) paint_row(row);
@@ -193,7 +216,6 @@ void read_window_size() {
 void make_way_for_stderr() {
     if (!console.stderr_shows) return;
     if (console.cursor.col != 1) emit("\r\n");  // a line of its own
-    set_wrap_off(false);
     posix::flush_console();
     console.drawn = unknown_place;
 }
@@ -202,7 +224,7 @@ void make_way_for_stderr() {
 
 void clear_screen() {
     std::memset(console.cells, ' ', sizeof console.cells);
-    set_wrap_off(true);
+    turn_wrap_off();
     emit("\x1B[H\x1B[2J");
     console.drawn = {1, 1};
     if (window_is_small()) draw_notice();
@@ -236,9 +258,11 @@ void write_output_line(const char* text) {
     walk(console.cursor, text, true);
     walk(console.cursor, "\n", true);
     place_cursor();
+    end_write();
     std::fwrite(console.pending, 1, console.size, stdout);
     console.size = 0;
     std::fflush(stdout);
+    posix::note_wrap_off(false);
 }
 
 void report_error(const char* text) {
@@ -291,14 +315,14 @@ void attach_console(const GlyphTable& glyphs) {
 }
 
 void flush_console() {
-    const int fd = terminal_fd();
-    if (fd >= 0) write_all(fd, console.pending, console.size);
-    console.size = 0;
+    end_write();
+    write_pending();
+    note_wrap_off(false);
 }
 
 void release_console() {
-    set_wrap_off(false);
     flush_console();
+    note_picture_shown(false);
     console.drawn = unknown_place;
 }
 

@@ -40,8 +40,11 @@ int wake_fd();
 // Acts on what signals have asked for since the last call: key mode and a
 // repaint after a stop, the new window size after a resize.
 void service_signals();
-// Records whether auto-wrap is off, so that a signal handler can turn it on.
+// Records whether auto-wrap may be off, so that a signal handler can turn it on.
 void note_wrap_off(bool off);
+// Records whether zarn's picture is on the terminal, so that a signal handler
+// can leave the cursor below it.
+void note_picture_shown(bool shown);
 
 // One screen symbol in the terminal's character set.
 struct Glyph {
@@ -66,7 +69,8 @@ const char* locale_codeset();
 void attach_console(const GlyphTable& glyphs);
 // Writes out what the console has buffered for the terminal.
 void flush_console();
-// Turns auto-wrap back on, for whatever writes to the terminal after zarn.
+// Writes out what is buffered and forgets the picture: the terminal is
+// someone else's now.
 void release_console();
 
 // The echo of typed input at the cursor: each byte as its screen symbol.

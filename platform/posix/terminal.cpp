@@ -24,6 +24,7 @@ struct termios found;
 struct termios active;  // the mode zarn has put the terminal in
 volatile std::sig_atomic_t changed = 0;
 volatile std::sig_atomic_t wrap_off = 0;
+volatile std::sig_atomic_t picture_shown = 0;
 volatile std::sig_atomic_t resumed = 0;
 volatile std::sig_atomic_t resized = 0;
 int wake[2] = {-1, -1};
@@ -60,7 +61,7 @@ void poke() {
 void restore_from_handler() {
     if (tty < 0) return;
     static const char below[] = "\x1B[?7h\x1B[25;1H\r\n";
-    if (wrap_off) [[maybe_unused]] const ssize_t done = write(tty, below, sizeof below - 1);
+    if (picture_shown || wrap_off) [[maybe_unused]] const ssize_t done = write(tty, below, sizeof below - 1);
     if (changed) tcsetattr(tty, TCSANOW, &found);
 }
 
@@ -292,6 +293,8 @@ void resume_after_exec() {
 int wake_fd() { return wake[0]; }
 
 void note_wrap_off(bool off) { wrap_off = off ? 1 : 0; }
+
+void note_picture_shown(bool shown) { picture_shown = shown ? 1 : 0; }
 
 void service_signals() {
     char drained[64];

@@ -255,6 +255,19 @@ TEST(Launcher, EverySignalRestoresTheTerminalAndEndsZarnByItself) {
     }
 }
 
+// Auto-wrap is off only while zarn writes, so even a kill that nothing can
+// catch leaves it on.
+TEST(Launcher, AKilledZarnLeavesTheTerminalWrapping) {
+    Install install;
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+    wait_for_status_screen(s);
+    const std::string shown = s.text_at(5, 32, 24);
+    ASSERT_TRUE(s.wait_until([&] { return s.text_at(5, 32, 24) != shown; }));  // a clock write since
+    kill(s.pid(), SIGKILL);
+    EXPECT_EQ(s.wait_exit(), 128 + SIGKILL);
+    EXPECT_TRUE(wrap_restored(s.raw()));
+}
+
 TEST(Launcher, AClosedStandardOutputEndsZarnWithTheTerminalRestored) {
     Install install;
     Launch launch = zarn_in(install.path(), {});

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace zarn::fake {
 namespace {
 
@@ -140,6 +142,11 @@ void wait_for_event(ClockReading) {
         m.now = step->second;
         m.clock_steps.erase(step);
     }
+    if (auto event = m.on_reaching.find(m.now); event != m.on_reaching.end()) {
+        const std::function<void()> action = event->second;
+        m.on_reaching.erase(event);
+        action();
+    }
     if (m.now > m.stop_at) throw fake::ScriptOver{};
 }
 
@@ -174,6 +181,7 @@ const char* environment_value(const char* name) {
 int exec_program(const char* path, const char* const argv[]) {
     machine().exec_paths.push_back(path);
     if (machine().refused_paths.count(path) != 0) return EACCES;
+    if (access(path, F_OK) != 0) return errno;
     fake::HostStarted started{path, {}};
     for (const char* const* arg = argv; *arg != nullptr; ++arg) started.argv.push_back(*arg);
     throw started;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -85,13 +86,14 @@ struct Machine {
     ClockReading now = 1766400000;  // the scripted clock
     ClockReading stop_at = std::numeric_limits<ClockReading>::max();
     std::map<ClockReading, ClockReading> clock_steps;  // once, on reaching first, the clock shows second
+    std::map<ClockReading, std::function<void()>> on_reaching;  // run once when the clock gets there
     int waits = 0;
     int max_waits = std::numeric_limits<int>::max();  // more end the script too
 
     std::vector<TextWrite> writes;
     int redraws = 0;  // whole repaints asked for
     std::vector<std::string> exec_paths;
-    std::set<std::string> refused_paths;  // execve refuses them
+    std::set<std::string> refused_paths;  // execve refuses them, as it does a missing file
     std::map<std::string, std::string> environment;
     bool started = false;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,51 @@ TEST_F(Entry, ALaunchThatPassesDuringAltSStartsTheHostRightAfter) {
     ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
     EXPECT_EQ(outcome.host.argv.at(1), "/sOTHER");
     EXPECT_EQ(fake::writes_at(5, 32), 2);  // seconds 0 and 1, none after the prompt
+}
+
+// The launch is worked out in the second before it; what has changed since
+// still decides.
+TEST_F(Entry, TheLaunchFollowsWhatChangedInItsLastSecond) {
+    const ClockReading last_second = utc(2026, 12, 22, 15, 4, 59);
+    const ClockReading launch = last_second + 1;
+    struct Row {
+        const char* what;
+        std::function<void()> set_up;  // with the clock at 10:04:58
+        std::string host;              // below the install
+        std::string argument;
+        int tries;  // execve calls
+    } rows[] = {
+        {"telix.exe goes from the current directory, one is along PATH",
+         [&] { m().on_reaching[launch] = [] { std::remove("telix.exe"); }; }, "bin/telix.exe", "/sLOGON", 2},
+        {"Alt-S picks another script",
+         [&] {
+             // The first key's pass has made the plan already.
+             m().keys = {{last_second, 'x'}, {last_second, platform::key_alt_s}};
+             m().typed_lines = {"OTHER\n"};
+         },
+         "telix.exe", "/sOTHER", 1},
+        {"the clock steps past the launch, as after a stop, and telix.exe goes",
+         [&] {
+             m().clock_steps[launch] = launch + 3600;
+             m().on_reaching[launch + 3600] = [] { std::remove("telix.exe"); };
+         },
+         "bin/telix.exe", "/sLOGON", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        test::Install install;
+        install.write("scripts/OTHER.slc", "");
+        install.write_program("bin/telix.exe");
+        m().environment["PATH"] = install.path() + "/bin";
+        start_at(last_second - 1, 7200);
+        r.set_up();
+        const Outcome outcome = test::run_zarn({"LOGON", "10:05"});
+        ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+        const std::string expected = r.host == "telix.exe" ? "./telix.exe" : install.path() + "/" + r.host;
+        EXPECT_EQ(outcome.host.path, expected);
+        EXPECT_EQ(outcome.host.argv.at(1), r.argument);
+        EXPECT_EQ(static_cast<int>(m().exec_paths.size()), r.tries);
+    }
 }
 
 TEST_F(Entry, ALongScriptNameIsRefusedBeforeAnythingIsShown) {
