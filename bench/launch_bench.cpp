@@ -251,9 +251,12 @@ GroupCost cost_of_session(pid_t session) {
         std::vector<std::string> f((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
         // Field 6 is the session; 14 to 17 are utime, stime, cutime, cstime.
         if (f.size() < 15 || std::stol(f[3]) != session) continue;
+        // Its own time from schedstat, in nanoseconds; its ended children's
+        // only in the ticks of stat.
         const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-        cost.cpu_seconds += (std::stod(f[11]) + std::stod(f[12]) + std::stod(f[13]) + std::stod(f[14])) / ticks;
-        cost.switches += cost_of(std::stoi(name)).voluntary_switches;
+        const Cost own = cost_of(std::stoi(name));
+        cost.cpu_seconds += own.cpu_seconds + (std::stod(f[13]) + std::stod(f[14])) / ticks;
+        cost.switches += own.voluntary_switches;
     }
     cost.forks = forks_so_far();
     return cost;
