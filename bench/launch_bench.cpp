@@ -570,7 +570,10 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::string>> rows = {{"figure", "zarn", "against", "ratio", "goal", "verdict"}};
     const double launch_ratio = z.lateness.empty() || f.lateness.empty() ? 0 : z.lateness.median() / f.lateness.median();
     rows.push_back({"launch lateness", median_max(z.lateness), "floor " + median_max(f.lateness), times(launch_ratio),
-                    "<= 1.0x the floor", verdict(launch_ratio > 0 && launch_ratio <= 1.0)});
+                    "median <= 1.0x the floor's", verdict(launch_ratio > 0 && launch_ratio <= 1.0)});
+    const double max_ratio = z.lateness.empty() || f.lateness.empty() ? 0 : z.lateness.max() / f.lateness.max();
+    rows.push_back({"launch lateness, maximum", "", "", times(max_ratio), "maximum <= 1.0x the floor's",
+                    verdict(max_ratio > 0 && max_ratio <= 1.0)});
     const Stats& per_round = launches.zarn_to_floor;
     rows.push_back({"zarn / floor, round by round", per_round.empty() ? "n/a" : times(per_round.median()),
                     per_round.empty() ? "" : "spread " + times(*std::min_element(per_round.values.begin(), per_round.values.end())) +
