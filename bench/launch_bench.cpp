@@ -364,6 +364,7 @@ StartUp tput_clear(int count) {
     }
     return result;
 }
+
 Stats zarn_pgup_response(int count) {
     Install install;
     PtySession s(zarn(install, {"LOGON", wall_clock_in(120, 0)}, "UTC0"));

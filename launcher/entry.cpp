@@ -78,7 +78,7 @@ namespace {
 // A plan is trusted in the second after it was made, no longer: after a stop
 // or a change of the clock the files may be others.
 [[noreturn]] void start_host(const LauncherState& state, ClockReading now) {
-    if (state.planned_at != 0 && now >= state.planned_at && now - state.planned_at <= 1)
+    if (now >= state.planned_at && now - state.planned_at <= 1)
         launch_host(state.script_name, state.plan);
     launch_host(state.script_name);
 }

@@ -326,7 +326,6 @@ void release_console() {
     console.drawn = unknown_place;
 }
 
-
 void echo_typed(const unsigned char* bytes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const layout::Step step = layout::advance(console.cursor, bytes[i] == '\n' || bytes[i] == '\r' ? ' ' : bytes[i]);

@@ -61,7 +61,7 @@ void poke() {
 void restore_from_handler() {
     if (tty < 0) return;
     static const char below[] = "\x1B[?7h\x1B[25;1H\r\n";
-    if (picture_shown || wrap_off) [[maybe_unused]] const ssize_t done = write(tty, below, sizeof below - 1);
+    if (picture_shown) [[maybe_unused]] const ssize_t done = write(tty, below, sizeof below - 1);
     if (changed) tcsetattr(tty, TCSANOW, &found);
 }
 
