@@ -57,10 +57,17 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
-    launch.argv = {"/usr/bin/faketime", "2026-12-22 22:15:07", zarn, "LOGON", "6:30"};
+    std::vector<std::string> faked = zarn::e2e::faketime_environment("@2026-12-22 22:15:07");
+    if (faked.empty()) {
+        std::fprintf(stderr, "screen_svg: libfaketime is not installed (Debian package faketime)\n");
+        return 2;
+    }
+    faked.push_back("TZ=UTC0");
+    launch.argv = {zarn, "LOGON", "6:30"};
     launch.dir = argv[2];
-    launch.env = zarn::e2e::test_environment({"TZ=UTC0"});
+    launch.env = zarn::e2e::test_environment(faked);
     PtySession session(launch);
+    const zarn::e2e::FaketimeNames names(session);
     const bool up = session.wait_until([&] { return session.text_at(5, 32, 3) == "Tue"; }, 10s);
     if (!up) {
         std::fprintf(stderr, "screen_svg: the status screen did not appear\n%s\n", session.raw().c_str());

@@ -300,17 +300,18 @@ TEST(Launcher, EndOfInputAtThePromptEnds) {
 
 // Under faketime the clock starts just before midnight and runs at its own pace.
 TEST(Launcher, LaunchesAtMidnight) {
-    if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
+    const std::vector<std::string> faked = faketime_environment("@2026-12-22 23:59:58");
+    if (faked.empty()) GTEST_SKIP() << "faketime is not installed";
 #ifdef ZARN_SANITIZED
     // libfaketime's preload can deadlock against the sanitizer runtime's start-up,
     // depending on the binary's layout; the release builds run this test.
     GTEST_SKIP() << "faketime is not used with sanitizer builds";
 #endif
     Install install;
-    Launch launch = zarn_in(install.path(), {"LOGON"});
-    launch.argv.insert(launch.argv.begin(), {"/usr/bin/faketime", "2026-12-22 23:59:58"});
+    Launch launch = zarn_in(install.path(), {"LOGON"}, faked);
     const auto began = std::chrono::steady_clock::now();
     PtySession s(launch);
+    const FaketimeNames names(s);
     ASSERT_TRUE(s.wait_for_text(6, 32, "Wed Dec 23 00:00:00 2026")) << s.raw();
     EXPECT_EQ(s.wait_exit(5s), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - began, 1000ms);  // it waited
@@ -321,19 +322,21 @@ TEST(Launcher, LaunchesAtMidnight) {
 // At 01:59:55 daylight time on the day it ends, 1:00 is five seconds away:
 // the wall clock shows 01:00 again when it goes back.
 TEST(Launcher, LaunchesInTheRepeatedHourWhenTheClockGoesBack) {
-    if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
+    if (faketime_environment("+0").empty()) GTEST_SKIP() << "faketime is not installed";
 #ifdef ZARN_SANITIZED
     GTEST_SKIP() << "faketime is not used with sanitizer builds";
 #endif
     const long long start = 1793512795;  // 2026-11-01 05:59:55 UTC, 01:59:55 EDT
     const long long offset = start - static_cast<long long>(time(nullptr));
     Install install;
-    Launch launch = zarn_in(install.path(), {"LOGON", "1:00"}, {"TZ=America/New_York"});
     std::string shift = std::to_string(offset);
     if (offset >= 0) shift.insert(shift.begin(), '+');
-    launch.argv.insert(launch.argv.begin(), {"/usr/bin/faketime", "-f", shift});
+    std::vector<std::string> env = faketime_environment(shift);
+    env.push_back("TZ=America/New_York");
+    Launch launch = zarn_in(install.path(), {"LOGON", "1:00"}, env);
     const auto began = std::chrono::steady_clock::now();
     PtySession s(launch);
+    const FaketimeNames names(s);
     ASSERT_TRUE(s.wait_for_text(6, 32, "Sun Nov 01 01:00:00 2026")) << s.raw();
     EXPECT_TRUE(s.wait_for_text(5, 32, "Sun Nov 01 01:59:5")) << s.row(5);
     EXPECT_EQ(s.wait_exit(10s), 0);

@@ -1,11 +1,13 @@
 #include "tests/e2e/pty_session.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <glob.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -236,6 +238,21 @@ std::vector<std::string> test_environment(const std::vector<std::string>& extra)
         env.push_back(e);
     }
     return env;
+}
+
+std::vector<std::string> faketime_environment(const std::string& spec) {
+    glob_t found{};
+    const bool any = glob("/usr/lib{,/*}/faketime/libfaketime.so.1", GLOB_BRACE, nullptr, &found) == 0;
+    const std::string library = any ? found.gl_pathv[0] : "";
+    globfree(&found);
+    if (library.empty()) return {};
+    return {"LD_PRELOAD=" + library, "FAKETIME=" + spec};
+}
+
+FaketimeNames::~FaketimeNames() {
+    const std::string id = std::to_string(session_.pid());
+    std::remove(("/dev/shm/faketime_shm_" + id).c_str());
+    std::remove(("/dev/shm/sem.faketime_sem_" + id).c_str());
 }
 
 }  // namespace zarn::e2e
