@@ -145,8 +145,8 @@ long peak_rss_kib(pid_t pid) {
 
 // --- launches ---------------------------------------------------------------
 
-enum Kind { zarn_kind, floor_kind, busy_kind, sleep_kind, kinds };
-const char* const kind_names[kinds] = {"zarn", "floor", "busy loop", "sleep idiom"};
+enum Kind { zarn_kind, floor_kind, busy_kind, sleep_kind, stopped_kind, kinds };
+const char* const kind_names[kinds] = {"zarn", "floor", "busy loop", "sleep idiom", "zarn, output stopped"};
 
 struct Launches {
     Stats lateness;  // ms after the due second
@@ -154,14 +154,16 @@ struct Launches {
 };
 
 // One launch of zarn, due at the wall-clock minute three seconds ahead in a
-// zone a whole number of seconds east of UTC; Down brings it there.
-std::optional<double> zarn_launch(double& due) {
+// zone a whole number of seconds east of UTC; Down brings it there. With
+// stopped, the terminal takes no output from then on, as after Ctrl-S.
+std::optional<double> zarn_launch(double& due, bool stopped) {
     const long long now = static_cast<long long>(realtime());
     const int east = static_cast<int>((57 - now % 60 + 60) % 60);
     due = static_cast<double>(now + 3);
     Install install;
     PtySession s(zarn(install, {"LOGON", wall_clock_in(2, east)}, zone_east(east)));
     s.wait_until([&] { return status_screen_complete(s); });
+    if (stopped) s.stop_output();
     s.send("\x1B[B");
     s.wait_exit(10s);
     return install.host_started();
@@ -204,12 +206,13 @@ Rounds launch_rounds(int rounds) {
     Rounds r;
     std::mt19937 shuffle(static_cast<unsigned>(time(nullptr)));
     for (int round = 0; round < rounds; ++round) {
-        std::array<Kind, kinds> order = {zarn_kind, floor_kind, busy_kind, sleep_kind};
+        std::array<Kind, kinds> order = {zarn_kind, floor_kind, busy_kind, sleep_kind, stopped_kind};
         std::shuffle(order.begin(), order.end(), shuffle);
-        double late[kinds] = {-1, -1, -1, -1};
+        double late[kinds] = {-1, -1, -1, -1, -1};
         for (const Kind kind : order) {
             double due = 0;
-            const std::optional<double> started = kind == zarn_kind ? zarn_launch(due) : baseline_launch(kind, due);
+            const bool of_zarn = kind == zarn_kind || kind == stopped_kind;
+            const std::optional<double> started = of_zarn ? zarn_launch(due, kind == stopped_kind) : baseline_launch(kind, due);
             const std::size_t before = r.of[kind].lateness.values.size();
             count_launch(r.of[kind], started, due);
             if (r.of[kind].lateness.values.size() > before) late[kind] = r.of[kind].lateness.values.back();
@@ -580,7 +583,11 @@ int main(int argc, char** argv) {
                     per_round.empty() ? "" : "spread " + times(*std::min_element(per_round.values.begin(), per_round.values.end())) +
                                              " to " + times(per_round.max()),
                     "", "median <= 1.0x", verdict(!per_round.empty() && per_round.median() <= 1.0)});
-    for (int k = busy_kind; k < kinds; ++k) {
+    const Launches& stopped = launches.of[stopped_kind];
+    const double stopped_ratio = stopped.lateness.empty() || z.lateness.empty() ? 0 : stopped.lateness.median() / z.lateness.median();
+    rows.push_back({"launch lateness, output stopped", median_max(stopped.lateness), "zarn " + median_max(z.lateness),
+                    times(stopped_ratio), "median <= 1.1x zarn's", verdict(stopped_ratio > 0 && stopped_ratio <= 1.1)});
+    for (int k = busy_kind; k <= sleep_kind; ++k) {
         const Launches& b = launches.of[k];
         rows.push_back({std::string("launch lateness: ") + kind_names[k], "", median_max(b.lateness),
                         b.lateness.empty() || z.lateness.empty() ? "" : times(b.lateness.median() / z.lateness.median()) + " zarn",

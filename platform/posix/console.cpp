@@ -2,10 +2,17 @@
 // standard-output and standard-error channels. The console keeps the picture
 // it has drawn, so that it can put it back whole, and clips it to a smaller
 // window: nothing wraps or scrolls at the window's edge.
+//
+// Output never waits for the terminal. What it does not take at once stays
+// queued, in order, and goes out when it has room; when the queue is full,
+// later drawing is dropped and the whole picture is painted again once the
+// queue has gone out.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,8 +29,10 @@ using layout::Position;
 constexpr Position unknown_place = {0, 0};
 
 struct Console {
-    char pending[8192];
+    // Enough for the whole picture in any character set, with room to spare.
+    char queue[32768];
     std::size_t size = 0;
+    bool lost = false;  // drawing was dropped: the picture goes out whole again
     unsigned char cells[layout::rows][layout::cols];
     Position text = {1, 1};
     Position cursor = {1, 1};       // where standard output and echo appear
@@ -40,19 +49,52 @@ Console console;
 
 constexpr char wrap_on[] = "\x1B[?7h";
 constexpr std::size_t wrap_on_size = sizeof wrap_on - 1;
+// Cancels a sequence the terminal may be in the middle of.
+constexpr char cancel[] = "\x18";
 
-void write_all(int fd, const char* bytes, std::size_t count);
+// How long a line that tells the outcome (an error, the abort) may wait for
+// a terminal that is taking output, but slowly; one that has stopped taking
+// it gets nothing more.
+constexpr int line_patience_ms = 500;
 
-void write_pending() {
-    const int fd = posix::terminal_fd();
-    if (fd >= 0) write_all(fd, console.pending, console.size);
-    console.size = 0;
+bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    struct pollfd watched = {fd, POLLOUT, 0};
+    return poll(&watched, 1, static_cast<int>(left.count())) > 0 && (watched.revents & POLLOUT);
 }
 
-// Room stays at the end of the buffer for auto-wrap to come back on.
+// Writes what the terminal takes of the queue, waiting up to patience_ms for
+// room; the rest stays queued.
+void write_queue(int patience_ms) {
+    const int fd = posix::terminal_fd();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+    std::size_t done = 0;
+    while (fd >= 0 && done < console.size) {
+        const ssize_t written = write(fd, console.queue + done, console.size - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!wait_for_room(fd, deadline)) break;
+        } else {
+            done = console.size;  // the terminal is gone; nothing more can be shown
+        }
+    }
+    if (fd < 0) done = console.size;
+    std::memmove(console.queue, console.queue + done, console.size - done);
+    console.size -= done;
+}
+
+// Room stays at the end of the queue for auto-wrap to come back on.
 void emit(const char* bytes, std::size_t count) {
-    if (console.size + count + wrap_on_size > sizeof console.pending) write_pending();
-    std::memcpy(console.pending + console.size, bytes, count);
+    if (console.lost) return;
+    if (console.size + count + wrap_on_size > sizeof console.queue) write_queue(0);
+    if (console.size + count + wrap_on_size > sizeof console.queue) {
+        console.lost = true;
+        return;
+    }
+    std::memcpy(console.queue + console.size, bytes, count);
     console.size += count;
 }
 
@@ -81,7 +123,7 @@ void turn_wrap_off() {
 // back takes no write of its own.
 void end_write() {
     if (!console.wrap_off) return;
-    std::memcpy(console.pending + console.size, wrap_on, wrap_on_size);
+    std::memcpy(console.queue + console.size, wrap_on, wrap_on_size);
     console.size += wrap_on_size;
     console.wrap_off = false;
 }
@@ -184,22 +226,31 @@ void walk(Position& at, const char* text, bool bells) {
     }
 }
 
-void finish() {
-    place_cursor();
-    posix::flush_console();
+// Ends the write and sends what the terminal takes; once dropped drawing
+// has been followed by everything queued before it, the picture goes out
+// whole.
+void flush(int patience_ms) {
+    end_write();
+    write_queue(patience_ms);
+    if (console.lost && console.size == 0) {
+        console.lost = false;
+        paint_all();
+        end_write();
+        write_queue(0);
+    }
+    // Until the queue is out, the terminal may be in the middle of it, with
+    // auto-wrap off.
+    posix::note_wrap_off(console.size > 0 || console.lost);
 }
 
-void write_all(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t done = write(fd, bytes, count);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return;  // the terminal is gone; nothing more can be shown
-        }
-        bytes += done;
-        count -= static_cast<std::size_t>(done);
-    }
+void finish() {
+    place_cursor();
+    flush(0);
 }
+
+// The patience for a line: none when the terminal has already left output
+// waiting.
+int line_patience() { return console.size == 0 && !console.lost ? line_patience_ms : 0; }
 
 // A terminal whose session is this process's is the controlling one.
 bool shows_on_terminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid(0); }
@@ -216,8 +267,29 @@ void read_window_size() {
 void make_way_for_stderr() {
     if (!console.stderr_shows) return;
     if (console.cursor.col != 1) emit("\r\n");  // a line of its own
-    posix::flush_console();
+    end_write();
     console.drawn = unknown_place;
+}
+
+// Standard error's bytes. On the terminal they go through the console's own
+// queue, behind what it has drawn, so that they never wait on the terminal.
+void error_bytes(const char* bytes, std::size_t count) {
+    if (console.stderr_shows) {
+        emit(bytes, count);
+    } else {
+        std::fwrite(bytes, 1, count, stderr);
+    }
+}
+
+void error_text_part(const char* text) { error_bytes(text, std::strlen(text)); }
+
+void end_error_line(int patience_ms) {
+    error_bytes("\n", 1);
+    if (console.stderr_shows) {
+        flush(patience_ms);
+    } else {
+        std::fflush(stderr);
+    }
 }
 
 }  // namespace
@@ -251,57 +323,66 @@ void write_output_line(const char* text) {
         std::fflush(stdout);
         return;
     }
-    // On the terminal the line is drawn into the picture, and its bytes go out
-    // through standard output.
+    // On the terminal the line is drawn into the picture and goes out with
+    // it, through zarn's own descriptor of the same terminal, which never
+    // waits for long.
     std::fflush(stdout);
-    posix::flush_console();
+    const int patience = line_patience();
     walk(console.cursor, text, true);
     walk(console.cursor, "\n", true);
     place_cursor();
-    end_write();
-    std::fwrite(console.pending, 1, console.size, stdout);
-    console.size = 0;
-    std::fflush(stdout);
-    posix::note_wrap_off(false);
+    flush(patience);
 }
 
 void report_error(const char* text) {
     const int cause = errno;
+    const int patience = line_patience();
     make_way_for_stderr();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", text, error_text(cause));
-    std::fflush(stderr);
+    error_text_part(text);
+    error_text_part(": ");
+    error_text_part(error_text(cause));
+    end_error_line(patience);
 }
 
 void write_error_line(const char* text) {
+    const int patience = line_patience();
     make_way_for_stderr();
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", text);
-    std::fflush(stderr);
+    error_text_part(text);
+    end_error_line(patience);
 }
 
 void write_error_parts(const char* before, const char* outside, const char* after) {
+    const int patience = line_patience();
     make_way_for_stderr();
     std::fflush(stdout);
-    std::fputs(before, stderr);
+    error_text_part(before);
     for (const char* c = outside; *c != '\0'; ++c) {
         const unsigned char byte = static_cast<unsigned char>(*c);
         if (console.glyphs != nullptr) {
             const posix::Glyph& glyph = console.glyphs->glyphs[byte];
-            std::fwrite(glyph.bytes, 1, glyph.size, stderr);
+            error_bytes(glyph.bytes, glyph.size);
         } else {
-            std::fputc(byte >= 0x20 && byte < 0x7F ? byte : '?', stderr);
+            const char stand_in = byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
+            error_bytes(&stand_in, 1);
         }
     }
-    std::fputs(after, stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    error_text_part(after);
+    end_error_line(patience);
 }
 
 void redraw_screen() {
     read_window_size();
+    // The whole picture supersedes whatever is still queued; the terminal may
+    // have stopped in the middle of a sequence of it.
+    if (console.size > 0) {
+        console.size = 0;
+        emit(cancel, 1);
+    }
+    console.lost = false;
     paint_all();
-    posix::flush_console();
+    flush(0);
 }
 
 namespace posix {
@@ -314,14 +395,21 @@ void attach_console(const GlyphTable& glyphs) {
     read_window_size();
 }
 
-void flush_console() {
-    end_write();
-    write_pending();
-    note_wrap_off(false);
-}
+void flush_console() { flush(0); }
+
+bool output_waiting() { return console.size > 0 || console.lost; }
 
 void release_console() {
-    flush_console();
+    flush(0);
+    if (console.size > 0) {
+        // The terminal is someone else's now: what it has not taken is dropped,
+        // and it is left out of any sequence and wrapping, if it takes that.
+        static const char last[] = "\x18\x1B[?7h";
+        [[maybe_unused]] const ssize_t done = write(terminal_fd(), last, sizeof last - 1);
+        console.size = 0;
+    }
+    console.lost = false;
+    note_wrap_off(false);
     note_picture_shown(false);
     console.drawn = unknown_place;
 }

@@ -123,19 +123,23 @@ enum class Clock { none, next_second, early };
 // next second (or a little before it), or timeout milliseconds (-1: no
 // limit). A terminal that has hung up ends the run.
 void wait_for(int timeout, Clock clock) {
-    struct pollfd watched[3] = {{posix::key_input_fd(), POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
-    nfds_t count = 2;
+    // The terminal, watched for room only while output waits for it.
+    const int output = posix::output_waiting() ? posix::terminal_fd() : -1;
+    struct pollfd watched[4] = {{posix::key_input_fd(), POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}, {output, POLLOUT, 0},
+                                {-1, POLLIN, 0}};
+    nfds_t count = 3;
     const bool early = clock == Clock::early;
 #ifdef __linux__
-    if (clock != Clock::none && (watched[2].fd = second_timer(early)) >= 0) count = 3;
+    if (clock != Clock::none && (watched[3].fd = second_timer(early)) >= 0) count = 4;
 #endif
     if (clock != Clock::none) timeout = smaller_timeout(timeout, second_timeout(early));
     const int ready = poll(watched, count, timeout);
     if (ready < 0 && errno != EINTR) posix::terminal_lost();
     if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) posix::terminal_lost();
 #ifdef __linux__
-    if (count == 3 && (watched[2].revents & POLLIN)) drain_timer(watched[2].fd);
+    if (count == 4 && (watched[3].revents & POLLIN)) drain_timer(watched[3].fd);
 #endif
+    if (watched[2].revents & POLLOUT) posix::flush_console();
     posix::service_signals();
 }
 

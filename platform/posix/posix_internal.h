@@ -40,7 +40,8 @@ int wake_fd();
 // Acts on what signals have asked for since the last call: key mode and a
 // repaint after a stop, the new window size after a resize.
 void service_signals();
-// Records whether auto-wrap may be off, so that a signal handler can turn it on.
+// Records whether auto-wrap may be off, or the terminal in the middle of
+// zarn's output, so that a signal handler can put it right.
 void note_wrap_off(bool off);
 // Records whether zarn's picture is on the terminal, so that a signal handler
 // can leave the cursor below it.
@@ -67,8 +68,10 @@ const char* locale_codeset();
 // Takes the terminal as the console's screen: its size, its character set,
 // and whether standard output and standard error show on it.
 void attach_console(const GlyphTable& glyphs);
-// Writes out what the console has buffered for the terminal.
+// Writes out what of the console's output the terminal takes now.
 void flush_console();
+// Whether output waits for the terminal to take it.
+bool output_waiting();
 // Writes out what is buffered and forgets the picture: the terminal is
 // someone else's now.
 void release_console();

@@ -32,19 +32,43 @@ int wake[2] = {-1, -1};
 posix::Mode current = posix::Mode::original;
 posix::GlyphTable glyphs;
 
-constexpr int fatal_signals[] = {SIGINT,    SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-                                 SIGPROF,   SIGXCPU, SIGXFSZ, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
 constexpr int job_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int handled_count = sizeof fatal_signals / sizeof *fatal_signals + sizeof job_signals / sizeof *job_signals;
+// Room for every signal the system has, the real-time ones included.
+constexpr int max_signals = 128;
 
 // The dispositions zarn changed, as it found them, and the mask it began with.
 struct Saved {
     int number;
     struct sigaction action;
 };
-Saved saved[handled_count];
+Saved saved[max_signals];
 int saved_count = 0;
 sigset_t start_mask;
+
+// Whether a signal's default action ends the process: all but those that
+// stop, continue or are ignored, and the two that cannot be caught.
+bool ends_by_default(int number) {
+    switch (number) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH: return false;
+    default: return true;
+    }
+}
+
+int last_signal() {
+#ifdef SIGRTMAX
+    return SIGRTMAX < max_signals ? SIGRTMAX : max_signals - 1;
+#else
+    return NSIG - 1 < max_signals ? NSIG - 1 : max_signals - 1;
+#endif
+}
 
 void apply(const struct termios& mode) {
     while (tcsetattr(tty, TCSANOW, &mode) != 0 && errno == EINTR) {
@@ -60,8 +84,11 @@ void poke() {
 // picture, the shell's next line does not land in its middle.
 void restore_from_handler() {
     if (tty < 0) return;
-    static const char below[] = "\x1B[?7h\x1B[25;1H\r\n";
-    if (picture_shown) [[maybe_unused]] const ssize_t done = write(tty, below, sizeof below - 1);
+    // The cancel ends a sequence that the terminal may have been left in the
+    // middle of, when it was not taking all of zarn's output.
+    static const char below[] = "\x18\x1B[?7h\x1B[25;1H\r\n";
+    const int skip = wrap_off ? 0 : 1;
+    if (picture_shown) [[maybe_unused]] const ssize_t done = write(tty, below + skip, sizeof below - 1 - skip);
     if (changed) tcsetattr(tty, TCSANOW, &found);
 }
 
@@ -126,19 +153,23 @@ extern "C" void on_resize(int) {
 void catch_signal(int number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int other : fatal_signals) sigaddset(&action.sa_mask, other);
-    for (int other : job_signals) sigaddset(&action.sa_mask, other);
+    // No other handler runs inside this one; a crash signal raised here
+    // while blocked still ends the process. SIGTTOU stays open: a mode set
+    // from the background must stop zarn, not take the terminal from the shell.
+    sigfillset(&action.sa_mask);
+    sigdelset(&action.sa_mask, SIGTTOU);
+    sigdelset(&action.sa_mask, SIGTTIN);
     if (number == SIGTSTP) sigdelset(&action.sa_mask, SIGCONT);
     action.sa_flags = SA_RESTART;
     sigaction(number, &action, nullptr);
 }
 
 // Catches a signal unless the caller has it ignored (nohup, a background job
-// of a shell without job control), and remembers what it was.
+// of a shell without job control), and remembers what it was. Signals the C
+// library keeps for itself cannot be had and are left alone.
 void take_signal(int number, void (*handler)(int), bool unless_ignored) {
     struct sigaction before {};
-    sigaction(number, nullptr, &before);
+    if (sigaction(number, nullptr, &before) != 0) return;
     if (unless_ignored && before.sa_handler == SIG_IGN) return;
     saved[saved_count++] = {number, before};
     catch_signal(number, handler);
@@ -146,7 +177,8 @@ void take_signal(int number, void (*handler)(int), bool unless_ignored) {
 
 void take_signals() {
     saved_count = 0;
-    for (int number : fatal_signals) take_signal(number, on_fatal_signal, true);
+    for (int number = 1; number <= last_signal(); ++number)
+        if (ends_by_default(number)) take_signal(number, on_fatal_signal, true);
     take_signal(SIGTSTP, on_stop, true);
     take_signal(SIGCONT, on_continue, false);
     take_signal(SIGWINCH, on_resize, false);
@@ -186,6 +218,9 @@ struct termios mode_for(posix::Mode mode) {
         // instead of reading an end of file.
         wanted.c_cc[VMIN] = 1;
         wanted.c_cc[VTIME] = 0;
+        // Ctrl-S must not stop the terminal's output: the next write would
+        // then hold back the clock, the keys and the launch.
+        wanted.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
     } else if (mode == posix::Mode::lines) {
         wanted.c_lflag |= ICANON | ECHO;
     }
@@ -230,6 +265,13 @@ void start() {
     tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
         report_error("zarn: cannot open the terminal /dev/tty");
+        std::exit(1);
+    }
+    // Writes never wait either: a terminal that takes no output must not hold
+    // back the launch, a key or a signal's restore. Both are zarn's own opens,
+    // so the shell and Telix never see O_NONBLOCK on theirs.
+    if (fcntl(tty, F_SETFL, fcntl(tty, F_GETFL) | O_NONBLOCK) != 0) {
+        report_error("zarn: cannot set up /dev/tty");
         std::exit(1);
     }
     keys_in = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);

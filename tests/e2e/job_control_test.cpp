@@ -58,33 +58,6 @@ pid_t find_zarn(pid_t shell) {
     return -1;
 }
 
-// A launch a few seconds away: a zone whose offset puts the start of a local
-// minute lead - 1 to lead seconds from now, and that minute as "h:mm".
-struct QuickLaunch {
-    std::string tz;
-    std::string text;
-    time_t second;
-    int hour;
-    int minute;
-};
-
-QuickLaunch quick_launch(int lead) {
-    QuickLaunch q;
-    q.second = time(nullptr) + lead;
-    const int offset = static_cast<int>((60 - q.second % 60) % 60);
-    const time_t local = q.second + offset;
-    struct tm t {};
-    gmtime_r(&local, &t);
-    q.hour = t.tm_hour;
-    q.minute = t.tm_min;
-    char tz[24], text[8];
-    std::snprintf(tz, sizeof tz, "ZZZ-0:00:%02d", offset);  // '-' puts the zone east of UTC
-    std::snprintf(text, sizeof text, "%d:%02d", q.hour, q.minute);
-    q.tz = tz;
-    q.text = text;
-    return q;
-}
-
 std::string hh_mm_00(int hour, int minute) {
     char text[12];
     std::snprintf(text, sizeof text, "%02d:%02d:00", hour % 24, minute);

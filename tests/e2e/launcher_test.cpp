@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <unistd.h>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/support.h"
 
@@ -227,19 +229,43 @@ TEST(Launcher, TheWarningGoesOnceTheHostIsMendedAndAltSChecksAgain) {
     EXPECT_EQ(s.wait_exit(), 1);
 }
 
+// Whether signal number's default action ends a process, and a handler can
+// be set for it: the C library keeps a few real-time signals for itself.
+bool catchable_and_fatal(int number) {
+    switch (number) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH: return false;
+    default: break;
+    }
+    struct sigaction now {};
+    return sigaction(number, nullptr, &now) == 0 && sigaction(number, &now, nullptr) == 0;
+}
+
 TEST(Launcher, EverySignalRestoresTheTerminalAndEndsZarnByItself) {
     struct Row {
-        const char* name;
+        std::string name;
         int signal;  // 0: Ctrl-C typed, -1: Ctrl-\ typed
-    } rows[] = {{"ctrl-c", 0},         {"ctrl-backslash", -1}, {"sigint", SIGINT},   {"sigquit", SIGQUIT},
-                {"sigterm", SIGTERM},  {"sighup", SIGHUP},     {"sigpipe", SIGPIPE}, {"sigusr1", SIGUSR1},
-                {"sigusr2", SIGUSR2},  {"sigalrm", SIGALRM},   {"sigvtalrm", SIGVTALRM}, {"sigprof", SIGPROF},
-                {"sigxcpu", SIGXCPU},  {"sigxfsz", SIGXFSZ},   {"sigsegv", SIGSEGV}, {"sigbus", SIGBUS},
-                {"sigfpe", SIGFPE},    {"sigill", SIGILL},     {"sigabrt", SIGABRT}};
+    };
+    std::vector<Row> rows = {{"ctrl-c", 0}, {"ctrl-backslash", -1}};
+    for (int number = 1; number <= SIGRTMAX; ++number)
+        if (catchable_and_fatal(number)) rows.push_back({"signal " + std::to_string(number), number});
+    ASSERT_GE(rows.size(), 2u + 40u) << "the real-time signals are missing";
     Install install;
-    for (const Row& r : rows) {
+    // All at once, as each waits for its status screen.
+    std::vector<std::unique_ptr<PtySession>> sessions;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        sessions.push_back(std::make_unique<PtySession>(zarn_in(install.path(), {"LOGON", clock_in(120)})));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        PtySession& s = *sessions[i];
         SCOPED_TRACE(r.name);
-        PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
         wait_for_status_screen(s);
         if (r.signal == 0) {
             s.send("\x03");
@@ -248,6 +274,11 @@ TEST(Launcher, EverySignalRestoresTheTerminalAndEndsZarnByItself) {
         } else {
             kill(s.pid(), r.signal);
         }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        PtySession& s = *sessions[i];
+        SCOPED_TRACE(r.name);
         const int number = r.signal == 0 ? SIGINT : r.signal == -1 ? SIGQUIT : r.signal;
         EXPECT_EQ(s.wait_exit(), 128 + number);
         EXPECT_TRUE(same_mode(s.mode(), s.initial_mode()));

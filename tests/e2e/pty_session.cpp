@@ -168,6 +168,19 @@ bool PtySession::wait_for_text(int row, int col, std::string_view text, std::chr
     return wait_until([&] { return text_at(row, col, static_cast<int>(cells)) == text; }, deadline);
 }
 
+bool PtySession::wait_unread(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        poll(nullptr, 0, 5);
+    }
+    return true;
+}
+
+void PtySession::stop_output() { tcflow(slave_, TCOOFF); }
+
+void PtySession::start_output() { tcflow(slave_, TCOON); }
+
 void PtySession::settle(std::chrono::milliseconds quiet) {
     const auto until = std::chrono::steady_clock::now() + quiet;
     while (std::chrono::steady_clock::now() < until) pump(5);

@@ -67,6 +67,13 @@ public:
     // The mode the terminal had when the program started.
     const struct termios& initial_mode() const { return initial_mode_; }
 
+    // Waits until done() holds without reading any output, as a terminal
+    // that has stopped reading; false when the deadline passes first.
+    bool wait_unread(const std::function<bool()>& done, std::chrono::milliseconds deadline = 10s);
+    // Stops the terminal's output, as Ctrl-S does under IXON, and starts it again.
+    void stop_output();
+    void start_output();
+
     // Closes the terminal's master side, as closing its window does.
     void hang_up();
     // The processor time the program used, once it has ended.

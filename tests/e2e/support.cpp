@@ -60,6 +60,28 @@ bool wrap_restored(const std::string& raw) {
     return off == std::string::npos || (on != std::string::npos && on > off);
 }
 
+QuickLaunch quick_launch(int lead) {
+    QuickLaunch q;
+    q.second = time(nullptr) + lead;
+    const int offset = static_cast<int>((60 - q.second % 60) % 60);
+    const time_t local = q.second + offset;
+    struct tm t {};
+    gmtime_r(&local, &t);
+    q.hour = t.tm_hour;
+    q.minute = t.tm_min;
+    char tz[24], text[8];
+    std::snprintf(tz, sizeof tz, "ZZZ-0:00:%02d", offset);  // '-' puts the zone east of UTC
+    std::snprintf(text, sizeof text, "%d:%02d", q.hour, q.minute);
+    q.tz = tz;
+    q.text = text;
+    return q;
+}
+
+double host_started(const std::string& log) {
+    const std::size_t at = log.find("started=");
+    return at == std::string::npos ? -1 : std::stod(log.substr(at + 8));
+}
+
 std::string clock_in(int minutes) {
     setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
     tzset();

@@ -2,6 +2,7 @@
 // launches of the real binaries.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ Launch zarn_in(const std::string& dir, const std::vector<std::string>& args,
 // Whether zarn's output, which turns auto-wrap off while it draws, last
 // turned it on again.
 bool wrap_restored(const std::string& raw);
+
+// A launch a few seconds away: a zone whose offset puts the start of a local
+// minute lead - 1 to lead seconds from now, and that minute as "h:mm".
+struct QuickLaunch {
+    std::string tz;    // the zone, for TZ
+    std::string text;  // the launch time, for the command line
+    time_t second;     // the launch moment
+    int hour;
+    int minute;
+};
+QuickLaunch quick_launch(int lead);
+
+// The start time host.log records, in seconds, or -1 when it records none.
+double host_started(const std::string& log);
 
 // The local wall-clock time minutes from now as "hh:mm", in the tests' zone.
 std::string clock_in(int minutes);
