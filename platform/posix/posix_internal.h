@@ -83,6 +83,13 @@ void echo_new_line();
 // The echo of an erased byte: the cursor goes back and blanks that cell.
 void echo_erase();
 
+// Takes the login manager's inhibitor of sleep (what "sleep", mode "block",
+// who "zarn") for the wait, with why as its reason; false when none can be
+// had within a few milliseconds. Its descriptor is close-on-exec.
+bool take_sleep_inhibitor(const char* why);
+// Lets go of the inhibitor, if one is held. Async-signal-safe.
+void release_sleep_inhibitor();
+
 // The file a name stands for: the exact name when it exists, else a DOS path
 // through the drive table and each component matched without regard to case.
 bool find_file(const char* path, std::string& found);
