@@ -1,5 +1,6 @@
 #include "launcher/entry.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "launcher/host_check.h"
@@ -23,7 +24,47 @@ void refuse_long_name(int argc, const char* const argv[]) {
 
 void repaint(LauncherState& state) {
     state.last_shown = 0;
-    draw_status_screen(state.launch, state.script_name, state.script_dir, state.warning);
+    state.asleep = pf::time_asleep();
+    draw_status_screen(state.launch, state.script_name, state.script_dir, state.warning,
+                       sleep_guard_text(state.sleep_guard));
+}
+
+// "hh:mm" of a clock reading, or the empty text.
+void clock_hh_mm(ClockReading reading, char (&out)[6]) {
+    pf::TimeText text;
+    pf::format_time(reading, text);
+    out[0] = '\0';
+    if (text[0] != '\0') std::snprintf(out, sizeof out, "%.5s", text + 11);
+}
+
+// Guards the launch against the machine's sleep, with a reason that the
+// login manager can show: "Telix starts at 06:30 with LOGON".
+void guard_launch(LauncherState& state) {
+    char at[6];
+    clock_hh_mm(state.launch, at);
+    char why[96];
+    std::snprintf(why, sizeof why, "Telix starts at %s%s%s", at, state.script_name[0] ? " with " : "",
+                  state.script_name);
+    state.sleep_guard = pf::guard_from_sleep(state.launch, why);
+}
+
+// Says on standard error how late a launch is that the machine slept through.
+void report_sleep_through(const LauncherState& state, ClockReading now) {
+    if (now <= state.launch || pf::time_asleep() <= state.asleep) return;
+    const long long late = now - state.launch;
+    char length[32];
+    if (late >= 3600) {
+        std::snprintf(length, sizeof length, "%lld h %lld min", late / 3600, late / 60 % 60);
+    } else if (late >= 60) {
+        std::snprintf(length, sizeof length, "%lld min", late / 60);
+    } else {
+        std::snprintf(length, sizeof length, "%lld s", late);
+    }
+    char at[6];
+    clock_hh_mm(state.launch, at);
+    char line[96];
+    std::snprintf(line, sizeof line, "zarn: launching %s late: the machine was asleep at %s", length, at);
+    pf::write_error_line(line);
 }
 
 [[noreturn]] void abort_by_operator() {
@@ -44,8 +85,9 @@ void start_up(LauncherState& state, int argc, const char* const argv[]) {
         select_script(state.script_name, state.script_dir, 0);
     }
     state.warning = check_launch(state.script_name);
+    guard_launch(state);
     pf::clear_screen();
-    draw_status_screen(state.launch, state.script_name, state.script_dir, state.warning);
+    repaint(state);
 }
 
 }  // namespace
@@ -67,6 +109,7 @@ void dispatch_key(LauncherState& state, KeyCode key) {
     case pf::key_down:
     case pf::key_pgdn:
         adjust_launch_time(state.launch, key);
+        guard_launch(state);
         repaint(state);
         return;
     default: return;
@@ -78,6 +121,7 @@ namespace {
 // A plan is trusted in the second after it was made, no longer: after a stop
 // or a change of the clock the files may be others.
 [[noreturn]] void start_host(const LauncherState& state, ClockReading now) {
+    report_sleep_through(state, now);
     if (now >= state.planned_at && now - state.planned_at <= 1)
         launch_host(state.script_name, state.plan);
     launch_host(state.script_name);
@@ -100,6 +144,7 @@ KeyCode countdown_pass(LauncherState& state) {
     if (now >= state.launch) start_host(state, now);
     if (now != state.last_shown) {
         state.last_shown = now;
+        state.asleep = pf::time_asleep();
         pf::set_text_position(5, 32);
         pf::TimeText text;
         pf::format_time(now, text);

@@ -18,7 +18,17 @@ void write_at(int row, int col, const char* text) {
 
 }  // namespace
 
-void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir, const char* warning) {
+const char* sleep_guard_text(platform::SleepGuard guard) {
+    switch (guard) {
+    case platform::SleepGuard::wakes: return "The machine wakes from sleep for the launch";
+    case platform::SleepGuard::held_off: return "Sleep is held off until the launch";
+    case platform::SleepGuard::none: break;
+    }
+    return "Warning: the machine may sleep through the launch; keep it awake";
+}
+
+void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir, const char* warning,
+                        const char* sleep_line) {
     write_at(1, 10, title_banner);
     write_at(24, 5, "ESC - abort, PgUp/PgDn - hour, Arrow Up/Dn - minutes, Alt-S - script file");
     write_at(5, 15, "Current time ...");
@@ -30,6 +40,7 @@ void draw_status_screen(ClockReading launch, const char* script_name, const char
     ScriptPath path;
     build_script_path(script_dir, script_name, path);
     pf::write_text(path);
+    if (sleep_line != nullptr) write_at(sleep_row, 15, sleep_line);
     write_at(20, 15, "From the command line:  ZARN <script> <launch-time>");
     if (warning != nullptr) write_at(22, 15, warning);
 }

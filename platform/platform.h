@@ -96,6 +96,20 @@ WallClockMoments wall_clock_moments(std::int64_t local_seconds);
 // The local-time text of reading; empty before 1980 and after 9999.
 void format_time(ClockReading reading, TimeText& text);
 
+// What keeps the launch from being slept through.
+enum class SleepGuard {
+    wakes,     // an alarm wakes the machine for the launch
+    held_off,  // the login manager holds sleep off until the launch
+    none,      // the machine may sleep through it
+};
+// Guards the launch at launch against the machine's sleep: an alarm that
+// wakes it where the system permits one, set again on each call; else the
+// login manager's inhibitor of sleep, asked for once, with why as its reason.
+// Both go on every way out and before the program that replaces zarn starts.
+SleepGuard guard_from_sleep(ClockReading launch, const char* why);
+// How long the machine has slept since it started, in seconds.
+ClockReading time_asleep();
+
 // Copies the current directory into buffer; false when it does not fit.
 bool current_directory(char* buffer, std::size_t size);
 // Whether something of that name exists.

@@ -125,20 +125,23 @@ enum class Clock { none, next_second, early };
 void wait_for(int timeout, Clock clock) {
     // The terminal, watched for room only while output waits for it.
     const int output = posix::output_waiting() ? posix::terminal_fd() : -1;
-    struct pollfd watched[4] = {{posix::key_input_fd(), POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}, {output, POLLOUT, 0},
-                                {-1, POLLIN, 0}};
-    nfds_t count = 3;
+    // The launch alarm matters only when it wakes the machine from sleep;
+    // the ordinary timer has fired by then too, but it is drained here.
+    struct pollfd watched[5] = {{posix::key_input_fd(), POLLIN, 0}, {posix::wake_fd(), POLLIN, 0}, {output, POLLOUT, 0},
+                                {posix::launch_alarm_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    nfds_t count = 4;
     const bool early = clock == Clock::early;
 #ifdef __linux__
-    if (clock != Clock::none && (watched[3].fd = second_timer(early)) >= 0) count = 4;
+    if (clock != Clock::none && (watched[4].fd = second_timer(early)) >= 0) count = 5;
 #endif
     if (clock != Clock::none) timeout = smaller_timeout(timeout, second_timeout(early));
     const int ready = poll(watched, count, timeout);
     if (ready < 0 && errno != EINTR) posix::terminal_lost();
     if (ready > 0 && (watched[0].revents & (POLLHUP | POLLERR | POLLNVAL))) posix::terminal_lost();
 #ifdef __linux__
-    if (count == 4 && (watched[3].revents & POLLIN)) drain_timer(watched[3].fd);
+    if (count == 5 && (watched[4].revents & POLLIN)) drain_timer(watched[4].fd);
 #endif
+    if (watched[3].revents & POLLIN) posix::drain_launch_alarm();
     if (watched[2].revents & POLLOUT) posix::flush_console();
     posix::service_signals();
 }

@@ -24,7 +24,8 @@ enum class Mode { original, keys, lines };
 // Puts the terminal into a mode; original is the mode it was found in.
 void set_mode(Mode mode);
 
-// Flushes every stream and gives the terminal back as it was found.
+// Lets go of what guards the launch from sleep, flushes every stream and
+// gives the terminal back as it was found.
 void hand_back_terminal();
 // Gives the terminal back and every signal disposition and the signal mask
 // as zarn found them, for the program that is to replace it.
@@ -82,6 +83,13 @@ void echo_typed(const unsigned char* bytes, std::size_t count);
 void echo_new_line();
 // The echo of an erased byte: the cursor goes back and blanks that cell.
 void echo_erase();
+
+// The alarm that wakes the machine for the launch, or -1; drained when it
+// has fired or the clock was set.
+int launch_alarm_fd();
+void drain_launch_alarm();
+// Closes the alarm and lets go of the inhibitor. Async-signal-safe.
+void drop_sleep_guard();
 
 // Takes the login manager's inhibitor of sleep (what "sleep", mode "block",
 // who "zarn") for the wait, with why as its reason; false when none can be

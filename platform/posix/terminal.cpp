@@ -116,6 +116,7 @@ void unblock(int number) {
 extern "C" void on_fatal_signal(int number) {
     const int saved_errno = errno;
     restore_from_handler();
+    posix::drop_sleep_guard();
     // Die of the signal itself, so that the caller sees how it ended.
     set_default(number);
     unblock(number);
@@ -311,6 +312,7 @@ void set_mode(Mode mode) {
 }
 
 void hand_back_terminal() {
+    drop_sleep_guard();
     release_console();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -244,7 +244,9 @@ bool same_mode(const struct termios& a, const struct termios& b) {
 
 std::vector<std::string> test_environment(const std::vector<std::string>& extra) {
     std::vector<std::string> env = {"TERM=xterm-256color", "TZ=EST5EDT,M3.2.0,M11.1.0", "HOME=/tmp",
-                                    "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+                                    "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
+                                    // Never the machine's own login manager.
+                                    "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/zarn-test-bus"};
     for (const std::string& e : extra) {
         const std::string name = e.substr(0, e.find('=') + 1);
         std::erase_if(env, [&](const std::string& old) { return old.rfind(name, 0) == 0; });

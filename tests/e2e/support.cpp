@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace zarn::e2e {
 
 namespace fs = std::filesystem;
@@ -80,6 +82,11 @@ QuickLaunch quick_launch(int lead) {
 double host_started(const std::string& log) {
     const std::size_t at = log.find("started=");
     return at == std::string::npos ? -1 : std::stod(log.substr(at + 8));
+}
+
+std::string expected_sleep_line() {
+    return geteuid() == 0 ? "The machine wakes from sleep for the launch"
+                          : "Warning: the machine may sleep through the launch; keep it awake";
 }
 
 std::string clock_in(int minutes) {

@@ -53,6 +53,11 @@ QuickLaunch quick_launch(int lead);
 // The start time host.log records, in seconds, or -1 when it records none.
 double host_started(const std::string& log);
 
+// The status screen's line of what guards the launch from sleep in the test
+// environment, which has no bus: the alarm clock when root, else nothing.
+inline constexpr int sleep_row = 11;
+std::string expected_sleep_line();
+
 // The local wall-clock time minutes from now as "hh:mm", in the tests' zone.
 std::string clock_in(int minutes);
 

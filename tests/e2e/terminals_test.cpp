@@ -185,6 +185,7 @@ std::vector<Field> status_fields() {
             {6, 15, "Launch time .... "},
             {6, 32, launch_at_6_30()},
             {7, 15, "Script file .... scripts/LOGON.slc"},
+            {sleep_row, 15, expected_sleep_line()},
             {20, 15, std::string(command_line).substr(14)},
             {24, 5, std::string(keys_line).substr(4)}};
 }

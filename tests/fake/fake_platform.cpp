@@ -173,6 +173,14 @@ int read_char() {
 
 ClockReading clock_now() { return machine().now; }
 
+SleepGuard guard_from_sleep(ClockReading launch, const char* why) {
+    machine().guarded_launches.push_back(launch);
+    machine().sleep_reasons.push_back(why);
+    return machine().sleep_guard;
+}
+
+ClockReading time_asleep() { return machine().asleep; }
+
 const char* environment_value(const char* name) {
     const auto found = machine().environment.find(name);
     return found == machine().environment.end() ? nullptr : found->second.c_str();

@@ -95,6 +95,10 @@ struct Machine {
     std::vector<std::string> exec_paths;
     std::set<std::string> refused_paths;  // execve refuses them, as it does a missing file
     std::map<std::string, std::string> environment;
+    platform::SleepGuard sleep_guard = platform::SleepGuard::wakes;  // what guarding the launch gives
+    std::vector<ClockReading> guarded_launches;                     // each launch guarded, in order
+    std::vector<std::string> sleep_reasons;
+    ClockReading asleep = 0;  // how long the machine has slept
     bool started = false;
 };
 

@@ -315,5 +315,68 @@ TEST_F(Entry, AnyOtherArgumentIsAScriptName) {
     }
 }
 
+// The launch is guarded from sleep before the wait and again whenever it
+// moves, and the status screen says by what.
+TEST_F(Entry, TheLaunchIsGuardedFromSleepAndTheScreenSaysHow) {
+    struct Row {
+        platform::SleepGuard guard;
+        const char* line;
+    } rows[] = {
+        {platform::SleepGuard::wakes, "The machine wakes from sleep for the launch"},
+        {platform::SleepGuard::held_off, "Sleep is held off until the launch"},
+        {platform::SleepGuard::none, "Warning: the machine may sleep through the launch; keep it awake"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        test::Install install;
+        start_at(utc(2026, 12, 22, 15), 5);
+        m().sleep_guard = r.guard;
+        m().keys = {{m().now + 2, platform::key_pgup}, {m().now + 3, platform::key_down}};
+        EXPECT_EQ(test::run_zarn({"LOGON", "6:30"}).kind, Outcome::Kind::script_over);
+        EXPECT_EQ(m().screen.row(11), std::string("              ") + r.line);
+        const ClockReading at = utc(2026, 12, 23, 11, 30);
+        EXPECT_EQ(m().guarded_launches, (std::vector<ClockReading>{at, at + 3600, at + 3540}));
+        EXPECT_EQ(m().sleep_reasons.at(0), "Telix starts at 06:30 with LOGON");
+        EXPECT_EQ(m().sleep_reasons.at(1), "Telix starts at 07:30 with LOGON");
+    }
+}
+
+TEST_F(Entry, TheReasonForTheLoginManagerNamesNoScriptWhenThereIsNone) {
+    m().stop_at = m().now + 1;
+    test::run_zarn({});
+    ASSERT_FALSE(m().sleep_reasons.empty());
+    EXPECT_EQ(m().sleep_reasons.at(0), "Telix starts at 00:00");
+}
+
+// A launch the machine slept through still happens at once, and says why it
+// is late; one that is late for another reason, or on time, says nothing.
+TEST_F(Entry, ALaunchTheMachineSleptThroughSaysHowLate) {
+    struct Row {
+        const char* name;
+        ClockReading woke;  // the clock when the machine wakes, seconds after 06:29:58
+        ClockReading slept;
+        const char* err;
+    } rows[] = {
+        {"2 h 14 min", 2 + 2 * 3600 + 14 * 60 + 30, 8100, "zarn: launching 2 h 14 min late: the machine was asleep at 06:30\n"},
+        {"minutes", 2 + 5 * 60, 300, "zarn: launching 5 min late: the machine was asleep at 06:30\n"},
+        {"seconds", 2 + 7, 6, "zarn: launching 7 s late: the machine was asleep at 06:30\n"},
+        {"woke before the launch", 1, 600, ""},
+        {"the clock stepped, no sleep", 2 + 600, 0, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::Install install;
+        const ClockReading start = utc(2026, 12, 23, 11, 29, 58);
+        start_at(start, 3 * 3600);
+        m().asleep = 40;  // from before zarn started
+        m().clock_steps[start + 1] = start + r.woke;
+        m().on_reaching[start + r.woke] = [slept = r.slept] { m().asleep += slept; };
+        const Outcome outcome = test::run_zarn({"LOGON", "6:30"});
+        ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+        EXPECT_EQ(m().err, r.err);
+        EXPECT_EQ(m().now, r.woke > 2 ? start + r.woke : start + 2);
+    }
+}
+
 }  // namespace
 }  // namespace zarn
