@@ -117,6 +117,21 @@ void drain_timer(int timer) {
 }
 #endif
 
+}  // namespace
+
+namespace posix {
+
+void close_second_timer() {
+#ifdef __linux__
+    if (keyboard.timer >= 0) close(keyboard.timer);
+    keyboard.timer = -2;  // made again when a wait needs it
+#endif
+}
+
+}  // namespace posix
+
+namespace {
+
 enum class Clock { none, next_second, early };
 
 // Waits for a byte from the terminal, a signal that wants attention, the

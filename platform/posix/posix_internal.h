@@ -90,6 +90,8 @@ int launch_alarm_fd();
 void drain_launch_alarm();
 // Closes the alarm and lets go of the inhibitor. Async-signal-safe.
 void drop_sleep_guard();
+// Closes the timer of the clock's seconds; a later wait makes it again.
+void close_second_timer();
 
 // Takes the login manager's inhibitor of sleep (what "sleep", mode "block",
 // who "zarn") for the wait, with why as its reason; false when none can be

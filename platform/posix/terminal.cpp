@@ -313,6 +313,7 @@ void set_mode(Mode mode) {
 
 void hand_back_terminal() {
     drop_sleep_guard();
+    close_second_timer();
     release_console();
     std::fflush(stdout);
     std::fflush(stderr);
