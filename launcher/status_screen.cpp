@@ -31,7 +31,7 @@ void draw_status_screen(ClockReading launch, const char* script_name, const char
     build_script_path(script_dir, script_name, path);
     pf::write_text(path);
     write_at(20, 15, "From the command line:  ZARN <script> <launch-time>");
-    if (warning != nullptr) write_at(22, 15, warning);
+    if (warning != nullptr && *warning != '\0') write_at(22, 15, warning);
 }
 
 }  // namespace zarn

@@ -6,7 +6,8 @@
 namespace zarn {
 
 // Paints the status screen over what is shown, leaving row 5 from column 32
-// to the running clock; a warning, when there is one, goes on row 22.
+// to the running clock; a warning, when there is one (not nullptr or empty),
+// goes on row 22.
 void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir,
                         const char* warning = nullptr);
 
