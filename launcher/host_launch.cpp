@@ -193,8 +193,8 @@ bool find_dosbox(pf::FileFacts& facts) {
     return found && (facts.kind == FileKind::native || facts.kind == FileKind::script);
 }
 
-// Notes a name DOSBox 0.74 cannot reach; DOSBox is still run, as others
-// reach long names. The line names it, cut to fit the row.
+// Notes a name DOSBox 0.74 cannot reach; DOSBox is still run, as another
+// emulator may reach long names. The line names it, cut to fit the row.
 void warn_of_long_name(const LongDosName& name, LaunchPlan& plan) {
     if (name.at == nullptr) return;
     plan.warning = "Warning: a name on DOSBox's way to Telix is not a DOS 8.3 name";
