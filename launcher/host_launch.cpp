@@ -325,9 +325,8 @@ void work_out(const char* script_name, LaunchPlan& plan) {
     }
 }
 
-
 // The first of the parts of text, separated by sep, that is not a DOS 8.3
-// name once suffix is added.
+// name, suffix added to the last.
 LongDosName first_long_part(const char* text, char sep, const char* suffix) {
     const char separator[] = {sep, '\0'};
     for (const char* at = text; *at != '\0';) {
