@@ -84,7 +84,7 @@ void start_up(LauncherState& state, int argc, const char* const argv[]) {
         std::strcpy(state.script_name, argv[1]);  // its length was checked
         select_script(state.script_name, state.script_dir, 0);
     }
-    state.warning = check_launch(state.script_name);
+    check_launch(state.script_name, state.warning);
     guard_launch(state);
     pf::clear_screen();
     repaint(state);
@@ -101,7 +101,7 @@ void dispatch_key(LauncherState& state, KeyCode key) {
     case pf::key_alt_s:
         select_script(state.script_name, state.script_dir, 1);
         state.planned_at = 0;
-        state.warning = check_launch(state.script_name);
+        check_launch(state.script_name, state.warning);
         repaint(state);
         return;
     case pf::key_up:

@@ -12,7 +12,7 @@ struct LauncherState {
     ClockReading last_shown = 0;  // 0: the clock has not been written since the last paint
     ScriptName script_name = "";
     ScriptDir script_dir = "";
-    const char* warning = nullptr;  // why the launch would fail now, when it would
+    WarningLine warning = "";  // why the launch would or may fail now; empty when it would not
     // The launch worked out in the second before it, so that the launch second
     // is left only to run it; planned_at is the second it was made in, 0: none.
     LaunchPlan plan;

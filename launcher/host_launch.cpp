@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "launcher/dos_name.h"
 #include "launcher/zarn_types.h"
 
 namespace zarn {
@@ -150,9 +151,26 @@ const char* why_not_runnable(const pf::FileFacts& facts) {
     }
 }
 
+// Why execve is likely to refuse a program it may run, or nullptr.
+const char* why_refused(pf::ExecFormat format) {
+    switch (format) {
+    case pf::ExecFormat::known_or_unread: return nullptr;
+    case pf::ExecFormat::empty: return "Warning: telix.exe is an empty file, not a program";
+    case pf::ExecFormat::unknown: return "Warning: telix.exe is neither an ELF program nor a #! script";
+    case pf::ExecFormat::elf_other_machine: return "Warning: telix.exe is an ELF program for another machine";
+    case pf::ExecFormat::elf_other_order: return "Warning: telix.exe is an ELF program of the other byte order";
+    case pf::ExecFormat::elf_32_bit: return "Warning: telix.exe is a 32-bit ELF program this system cannot run";
+    case pf::ExecFormat::elf_64_bit: return "Warning: telix.exe is a 64-bit ELF program this system cannot run";
+    }
+    return nullptr;
+}
+
+// The program is run even where its head says execve will refuse it: only
+// execve knows every format the system takes.
 void plan_native(const char* argument, LaunchPlan& plan) {
     start_command(plan.command, plan.host.path);
     plan.runs = add_argument(plan.command, host_name) && add_argument(plan.command, argument);
+    if (plan.runs && plan.host.kind == FileKind::native) plan.warning = why_refused(plan.host.format);
 }
 
 // The directory part of path, "." when it has none.
@@ -175,6 +193,22 @@ bool find_dosbox(pf::FileFacts& facts) {
     return found && (facts.kind == FileKind::native || facts.kind == FileKind::script);
 }
 
+// Notes a name DOSBox 0.74 cannot reach; DOSBox is still run, as another
+// emulator may reach long names. The line names it, cut to fit the row.
+void warn_of_long_name(const LongDosName& name, LaunchPlan& plan) {
+    if (name.at == nullptr) return;
+    plan.warning = "Warning: a name on DOSBox's way to Telix is not a DOS 8.3 name";
+    char shown[pf::max_path] = "";
+    std::strncat(shown, name.at, name.size < sizeof shown - 5 ? name.size : sizeof shown - 5);
+    if (name.script) std::strcat(shown, ".slc");
+    std::strcpy(plan.offending, shown);
+    constexpr std::size_t room = 18;  // what row 22 leaves beside the words
+    if (std::strlen(shown) > room) std::strcpy(shown + room - 3, "...");
+    std::strcpy(plan.line, "Warning: DOSBox can't reach ");
+    std::strcat(plan.line, shown);
+    std::strcat(plan.line, ": not a DOS 8.3 name");
+}
+
 void plan_dos(const char* script_name, LaunchPlan& plan) {
     pf::FileFacts dosbox;
     if (!find_dosbox(dosbox)) {
@@ -194,8 +228,11 @@ void plan_dos(const char* script_name, LaunchPlan& plan) {
         char real[pf::max_path];
         if (dir[0] != '\0' && pf::resolve_path(dir, real, sizeof real)) std::strcpy(dir, real);
     }
-    plan.warning = build_dosbox_command(dosbox.path, drives, resolved, script_name, plan.command, plan.offending);
+    const char* offending = nullptr;
+    plan.warning = build_dosbox_command(dosbox.path, drives, resolved, script_name, plan.command, offending);
+    if (offending != nullptr) append_text(plan.offending, sizeof plan.offending, offending);
     plan.runs = plan.warning == nullptr;
+    if (plan.runs) warn_of_long_name(long_dos_name(drives, resolved, script_name), plan);
 }
 
 }  // namespace
@@ -270,10 +307,9 @@ const char* build_dosbox_command(const char* dosbox, const pf::DriveTable& drive
     return refusal;
 }
 
-void plan_launch(const char* script_name, LaunchPlan& plan) {
-    plan.runs = false;
-    plan.warning = nullptr;
-    plan.offending = nullptr;
+namespace {
+
+void work_out(const char* script_name, LaunchPlan& plan) {
     if (!find_host(plan.host)) {
         plan.warning = "Warning: there is no telix.exe here or along PATH";
         return;
@@ -289,10 +325,52 @@ void plan_launch(const char* script_name, LaunchPlan& plan) {
     }
 }
 
-const char* check_launch(const char* script_name) {
+// The first of the parts of text, separated by sep, that is not a DOS 8.3
+// name, suffix added to the last.
+LongDosName first_long_part(const char* text, char sep, const char* suffix) {
+    const char separator[] = {sep, '\0'};
+    for (const char* at = text; *at != '\0';) {
+        const std::size_t n = std::strcspn(at, separator);
+        char name[pf::max_path] = "";
+        const bool last = at[n] == '\0';
+        std::strncat(name, at, n < sizeof name - 5 ? n : sizeof name - 5);
+        if (last) std::strcat(name, suffix);
+        if (n > 0 && !is_dos_8_3_name(name, std::strlen(name))) return {at, n, false};
+        at += last ? n : n + 1;
+    }
+    return {nullptr, 0, false};
+}
+
+}  // namespace
+
+LongDosName long_dos_name(const pf::DriveTable& drives, const char* host_dir, const char* script_name) {
+    std::size_t depth = 0;
+    // No drive holding it: the directory itself is mounted, and nothing lies below.
+    if (drive_holding(drives, host_dir, depth) != 0) {
+        const char* below = host_dir + (depth == 1 ? 0 : depth);
+        while (*below == '/') ++below;
+        const LongDosName folder = first_long_part(below, '/', "");
+        if (folder.at != nullptr) return folder;
+    }
+    LongDosName part = first_long_part(script_name, '\\', ".slc");
+    part.script = part.at != nullptr;
+    return part;
+}
+
+void plan_launch(const char* script_name, LaunchPlan& plan) {
+    plan.runs = false;
+    plan.warning = nullptr;
+    plan.line[0] = '\0';
+    plan.offending[0] = '\0';
+    work_out(script_name, plan);
+    if (plan.warning != nullptr && plan.line[0] == '\0') append_text(plan.line, sizeof plan.line, plan.warning);
+}
+
+const char* check_launch(const char* script_name, WarningLine& line) {
     LaunchPlan plan;
     plan_launch(script_name, plan);
-    return plan.runs ? nullptr : plan.warning;
+    std::strcpy(line, plan.line);
+    return plan.warning != nullptr ? line : nullptr;
 }
 
 namespace {
@@ -332,7 +410,7 @@ void report_failure(const LaunchPlan& plan, int exec_error) {
     // A refusal of zarn's own, in the words of the warning.
     char words[160] = "zarn: ";
     append_text(words, sizeof words, plan.warning + std::strlen("Warning: "));
-    if (plan.offending == nullptr) return pf::write_error_line(words);
+    if (plan.offending[0] == '\0') return pf::write_error_line(words);
     append_text(words, sizeof words, ": ");
     pf::write_error_parts(words, plan.offending, "");
 }

@@ -28,13 +28,18 @@ struct Command {
     int argc;
 };
 
+// A warning as row 22 of the status screen shows it, from column 15 on.
+using WarningLine = char[platform::screen_cols + 1];
+
 // What the launch would do as things stand.
 struct LaunchPlan {
     bool runs;
-    // When it would fail: why, in zarn's words for the status screen, and the
-    // outside text at fault, when there is one.
+    // When it would fail, or with runs when it is likely to: why, in zarn's
+    // words, the line for the status screen, and the outside text at fault
+    // ("" when none).
     const char* warning;
-    const char* offending;
+    WarningLine line;
+    char offending[platform::max_path];
     platform::FileFacts host;  // the telix.exe found
     Command command;
 };
@@ -50,8 +55,21 @@ void plan_launch(const char* script_name, LaunchPlan& plan);
 const char* build_dosbox_command(const char* dosbox, const platform::DriveTable& drives, const char* host_dir,
                                  const char* script_name, Command& command, const char*& offending);
 
-// The warning for the status screen when the launch would fail now, else nullptr.
-const char* check_launch(const char* script_name);
+// A name on DOSBox's way to Telix or its script that is not a DOS 8.3 name.
+struct LongDosName {
+    const char* at;  // nullptr when there is none
+    std::size_t size;
+    bool script;  // a part of the script name, which Telix opens with ".slc"
+};
+
+// The first folder on DOSBox's way from its drive to host_dir (absolute), or
+// the first part of script_name, that DOSBox 0.74 cannot reach: it shows
+// only DOS 8.3 names.
+LongDosName long_dos_name(const platform::DriveTable& drives, const char* host_dir, const char* script_name);
+
+// Fills line with the warning for the status screen when the launch would or
+// is likely to fail now, else with the empty text; line, or nullptr when empty.
+const char* check_launch(const char* script_name, WarningLine& line);
 
 // Replaces the launcher with telix.exe /s<script name>, found in the current
 // directory or else along PATH, or DOSBox for a DOS telix.exe; on failure

@@ -42,7 +42,7 @@ void draw_status_screen(ClockReading launch, const char* script_name, const char
     pf::write_text(path);
     if (sleep_line != nullptr) write_at(sleep_row, 15, sleep_line);
     write_at(20, 15, "From the command line:  ZARN <script> <launch-time>");
-    if (warning != nullptr) write_at(22, 15, warning);
+    if (warning != nullptr && *warning != '\0') write_at(22, 15, warning);
 }
 
 }  // namespace zarn

@@ -12,8 +12,8 @@ inline constexpr int sleep_row = 11;
 const char* sleep_guard_text(platform::SleepGuard guard);
 
 // Paints the status screen over what is shown, leaving row 5 from column 32
-// to the running clock; a warning, when there is one, goes on row 22, and
-// the sleep line, when given, on sleep_row.
+// to the running clock; a warning, when there is one (not nullptr or empty),
+// goes on row 22, and the sleep line, when given, on sleep_row.
 void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir,
                         const char* warning = nullptr, const char* sleep_line = nullptr);
 

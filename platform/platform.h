@@ -135,21 +135,35 @@ void close_text_file(TextFile* file);
 // What a file is, as far as starting it goes.
 enum class FileKind {
     missing,       // nothing of that name
-    native,        // a program the system runs itself
+    native,        // one the user may execute that is neither DOS nor "#!"
     script,        // a "#!" script whose interpreter is there
     dos,           // a DOS program (MZ or ZM)
     not_runnable,  // there, but it cannot be run; error says why
+};
+
+// What execve would make of a native program's first bytes: it refuses all
+// but known_or_unread with ENOEXEC.
+enum class ExecFormat {
+    known_or_unread,  // a program of this machine, or a head not readable
+    empty,
+    unknown,             // neither "#!" nor ELF
+    elf_other_machine,   // an ELF program for another processor
+    elf_other_order,     // an ELF program of the other byte order
+    elf_32_bit,          // an ELF program of a word size the system does not run
+    elf_64_bit,
 };
 
 struct FileFacts {
     FileKind kind = FileKind::missing;
     int error = 0;             // an errno value, for not_runnable
     bool no_interpreter = false;  // a "#!" script whose interpreter is missing
+    ExecFormat format = ExecFormat::known_or_unread;  // for native
     char path[max_path] = "";  // the name it stands under, in the case it has
 };
 
 // Looks at the file path names, found without regard to the case of its
-// letters as DOS finds it.
+// letters as DOS finds it: whether it may run is the permission to execute,
+// and its first bytes are looked at only where they can be read.
 void examine_file(const char* path, FileFacts& facts);
 
 // The host directory of each DOS drive A to Z; empty when not mapped.

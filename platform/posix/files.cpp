@@ -1,13 +1,19 @@
-// Files: the current directory, existence tests and DOS text files.
+// Files: the current directory, existence tests, DOS text files, and what
+// a file is as execve and DOSBox would judge it.
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -119,25 +125,88 @@ void cannot_run(FileFacts& facts, int error) {
     facts.error = error;
 }
 
-// What a file that exists is, from its type, its mode and its first bytes.
+// One kind of ELF program a machine's kernel runs: its processor and word size.
+struct ElfTarget {
+    const char* machine;  // uname's name, or its start when it ends in '*'
+    std::uint16_t elf_machine;
+    unsigned char elf_class;
+};
+
+constexpr ElfTarget elf_targets[] = {
+    {"x86_64", EM_X86_64, ELFCLASS64},  {"x86_64", EM_386, ELFCLASS32},    {"i386", EM_386, ELFCLASS32},
+    {"i486", EM_386, ELFCLASS32},       {"i586", EM_386, ELFCLASS32},      {"i686", EM_386, ELFCLASS32},
+    {"aarch64", EM_AARCH64, ELFCLASS64}, {"aarch64", EM_ARM, ELFCLASS32},  {"arm*", EM_ARM, ELFCLASS32},
+    {"riscv64", EM_RISCV, ELFCLASS64},   {"ppc64le", EM_PPC64, ELFCLASS64}, {"ppc64", EM_PPC64, ELFCLASS64},
+    {"ppc64", EM_PPC, ELFCLASS32},       {"ppc", EM_PPC, ELFCLASS32},       {"s390x", EM_S390, ELFCLASS64},
+    {"s390x", EM_S390, ELFCLASS32},      {"loongarch64", EM_LOONGARCH, ELFCLASS64},
+};
+
+bool names_machine(const char* pattern, const char* machine) {
+    const std::size_t n = std::strlen(pattern);
+    if (pattern[n - 1] == '*') return std::strncmp(pattern, machine, n - 1) == 0;
+    return std::strcmp(pattern, machine) == 0;
+}
+
+// What execve makes of an ELF header of size bytes at head.
+ExecFormat elf_format(const unsigned char* head, std::size_t size) {
+    const unsigned char own_order = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+    const unsigned char elf_class = head[EI_CLASS];
+    if (elf_class != ELFCLASS32 && elf_class != ELFCLASS64) return ExecFormat::unknown;
+    if (size < (elf_class == ELFCLASS64 ? sizeof(Elf64_Ehdr) : sizeof(Elf32_Ehdr))) return ExecFormat::unknown;
+    if (head[EI_DATA] != own_order) return ExecFormat::elf_other_order;
+    std::uint16_t machine = 0;  // at the same place in both classes
+    std::memcpy(&machine, head + offsetof(Elf64_Ehdr, e_machine), sizeof machine);
+    struct utsname system {};
+    bool known_system = false, machine_runs = false;
+    if (uname(&system) != 0) return ExecFormat::known_or_unread;
+    for (const ElfTarget& target : elf_targets) {
+        if (!names_machine(target.machine, system.machine)) continue;
+        known_system = true;
+        if (target.elf_machine != machine) continue;
+        if (target.elf_class == elf_class) return ExecFormat::known_or_unread;
+        machine_runs = true;
+    }
+    if (!known_system) return ExecFormat::known_or_unread;  // no table to judge by
+    if (!machine_runs) return ExecFormat::elf_other_machine;
+    return elf_class == ELFCLASS64 ? ExecFormat::elf_64_bit : ExecFormat::elf_32_bit;
+}
+
+// What execve makes of a native program that begins with the size bytes at head.
+ExecFormat exec_format(const unsigned char* head, std::size_t size) {
+    if (size == 0) return ExecFormat::empty;
+    if (size >= SELFMAG && std::memcmp(head, ELFMAG, SELFMAG) == 0) return elf_format(head, size);
+    return ExecFormat::unknown;
+}
+
+// Reads the first bytes of path into head; false when it cannot be read.
+bool read_head(const char* path, unsigned char (&head)[256], std::size_t& size) {
+    const int fd = open_without_blocking(path);
+    if (fd < 0) return false;
+    const ssize_t got = read(fd, head, sizeof head);
+    close(fd);
+    size = got > 0 ? static_cast<std::size_t>(got) : 0;
+    return got >= 0;
+}
+
+// What a file that exists is: its type, the permission to execute it, and
+// the first bytes where they can be read, as execve would judge them.
 void classify(const char* path, FileFacts& facts) {
     struct stat status {};
     if (stat(path, &status) != 0) return cannot_run(facts, errno);  // a link to nothing
     if (S_ISDIR(status.st_mode)) return cannot_run(facts, EISDIR);
     if (!S_ISREG(status.st_mode)) return cannot_run(facts, EACCES);
-    const int fd = open_without_blocking(path);
-    if (fd < 0) return cannot_run(facts, errno);
-    char head[256];
-    const ssize_t got = read(fd, head, sizeof head);
-    close(fd);
-    const std::size_t size = got > 0 ? static_cast<std::size_t>(got) : 0;
-    if (size >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
+    unsigned char head[256];
+    std::size_t size = 0;
+    const bool readable = read_head(path, head, size);
+    if (readable && size >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
         facts.kind = FileKind::dos;  // DOSBox runs it; its mode does not matter
         return;
     }
-    if (access(path, X_OK) != 0) return cannot_run(facts, errno);
+    if (faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) != 0) return cannot_run(facts, errno);
+    facts.kind = FileKind::native;
+    if (!readable) return;  // execve alone can tell what it is
     if (size >= 2 && head[0] == '#' && head[1] == '!') {
-        const std::string interpreter = interpreter_of(head, size);
+        const std::string interpreter = interpreter_of(reinterpret_cast<const char*>(head), size);
         facts.kind = FileKind::script;
         if (interpreter.empty() || access(interpreter.c_str(), X_OK) != 0) {
             cannot_run(facts, ENOENT);
@@ -145,7 +214,7 @@ void classify(const char* path, FileFacts& facts) {
         }
         return;
     }
-    facts.kind = FileKind::native;
+    facts.format = exec_format(head, size);
 }
 
 }  // namespace

@@ -15,17 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Drive C holds TELIX\ with TELIX.EXE (the DOS stand-in), a CR LF TELIX.CNF
-// and SCRIPTS\LOGON.SLC, all in upper case.
+// Drive C holds TELIX\ (or another folder) with TELIX.EXE (the DOS
+// stand-in), a CR LF TELIX.CNF and SCRIPTS\LOGON.SLC, all in upper case.
 class DosInstall {
 public:
-    DosInstall() {
+    explicit DosInstall(const std::string& folder = "TELIX") : folder_(folder) {
         char pattern[] = "/tmp/zarn-dos-XXXXXX";
         drive_ = mkdtemp(pattern);
         fs::create_directories(telix() + "/SCRIPTS");
         fs::create_directories(drive_ + "/home");
         fs::copy_file(DOS_STAND_IN, telix() + "/TELIX.EXE");
-        write(telix() + "/TELIX.CNF", "COLOR 7\r\nSCRIPTDIR \"C:\\TELIX\\SCRIPTS\\\"\r\n\x1A");
+        write(telix() + "/TELIX.CNF", "COLOR 7\r\nSCRIPTDIR \"C:\\" + folder + "\\SCRIPTS\\\"\r\n\x1A");
         write(telix() + "/SCRIPTS/LOGON.SLC", "");
     }
     ~DosInstall() {
@@ -37,10 +37,11 @@ public:
         std::ofstream(path, std::ios::binary) << content;
     }
     const std::string& drive() const { return drive_; }
-    std::string telix() const { return drive_ + "/TELIX"; }
+    std::string telix() const { return drive_ + "/" + folder_; }
     std::string home() const { return drive_ + "/home"; }
 
 private:
+    std::string folder_;
     std::string drive_;
 };
 
@@ -76,6 +77,20 @@ TEST(Dosbox, RunsTheDosHostWithTheDriveFromDosboxsConfiguration) {
                       "[sdl]\nfullscreen=false\n[autoexec]\nmount c \"" + install.drive() + "\"\nc:\n");
     PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)}, headless(install, {})));
     launch_and_check(s, install);
+}
+
+// DOSBox 0.74 shows only 8.3 names, so it cannot cd to a long folder and
+// Telix never runs: the warning says so before the wait.
+TEST(Dosbox, ALongFolderNameIsWarnedOfBeforeTheWait) {
+    if (!dosbox_ready()) GTEST_SKIP() << "dosbox or nasm is missing";
+    DosInstall install("TelixLongName");
+    PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)}, headless(install, {"ZARN_DRIVE_C=" + install.drive()})));
+    ASSERT_TRUE(s.wait_until([&] { return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   "; })) << s.raw();
+    EXPECT_EQ(s.row(7), "              Script file .... C:\\TelixLongName\\SCRIPTS\\LOGON.slc");
+    EXPECT_EQ(s.row(22), "              Warning: DOSBox can't reach TelixLongName: not a DOS 8.3 name");
+    for (int i = 0; i < 4; ++i) s.send("\x1B[B");
+    EXPECT_GE(s.wait_exit(30s), 0) << s.raw();  // DOSBox's own status: it ran, Telix did not
+    EXPECT_FALSE(fs::exists(install.telix() + "/TAIL.TXT"));
 }
 
 TEST(Dosbox, WithoutDosboxTheLaunchFails) {

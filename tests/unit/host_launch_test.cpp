@@ -4,11 +4,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "launcher/zarn_types.h"
@@ -128,7 +134,8 @@ TEST(LaunchHost, AHostThatIsThereButCannotRunIsReportedAndEndsTheSearch) {
         EXPECT_TRUE(m().exec_paths.empty());
         EXPECT_EQ(m().out, "\n\n\nUnable to load Telix\a\a\n\n");
         EXPECT_EQ(m().err, "zarn: ./telix.exe: " + r.reason + "\n");
-        EXPECT_NE(check_launch("LOGON"), nullptr);
+        WarningLine line;
+        EXPECT_NE(check_launch("LOGON", line), nullptr);
     }
 }
 
@@ -154,6 +161,134 @@ TEST(LaunchHost, NoHostAnywhereNamesEveryPlaceLookedAt) {
               "zarn: /neither/telix.exe: No such file or directory\n");
 }
 
+// The first 64 bytes of this test's own program: an ELF header the system runs.
+std::string own_elf_header() {
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    std::string head(64, '\0');
+    self.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return head;
+}
+
+// The header with byte at changed to value.
+std::string with_byte(std::string head, std::size_t at, unsigned char value) {
+    head[at] = static_cast<char>(value);
+    return head;
+}
+
+constexpr std::size_t elf_class = 4, elf_data = 5, elf_machine = 18;
+
+// The launch as planned now: the row 22 line, "" when none, and whether it runs.
+std::string line_now(const char* script = "LOGON") {
+    WarningLine line;
+    return check_launch(script, line) ? line : "";
+}
+
+// A program execve refuses with ENOEXEC is warned of, and run all the same:
+// only execve knows every format the system takes.
+TEST(LaunchHost, WarnsWhereExecveWouldRefuseTheProgramAndStillStartsIt) {
+    const std::string own = own_elf_header();
+    ASSERT_EQ(own.substr(0, 4), "\x7F" "ELF");
+    const bool own_64 = own[elf_class] == 2;
+    const std::string other_size = own_64 ? "32" : "64";
+    struct Row {
+        const char* name;
+        std::string content;
+        std::string line;
+    } rows[] = {
+        {"an ELF program of this machine", own + std::string(200, '\0'), ""},
+        {"a #! script", "#!/bin/sh\necho\n", ""},
+        {"an empty file", "", "Warning: telix.exe is an empty file, not a program"},
+        {"text without #!", "echo hello\n", "Warning: telix.exe is neither an ELF program nor a #! script"},
+        {"a lone #", "#", "Warning: telix.exe is neither an ELF program nor a #! script"},
+        {"a cut ELF header", own.substr(0, 20), "Warning: telix.exe is neither an ELF program nor a #! script"},
+        {"an ELF class of neither size", with_byte(own, elf_class, 3),
+         "Warning: telix.exe is neither an ELF program nor a #! script"},
+        {"an ELF program for a 68000", with_byte(with_byte(own, elf_machine, 4), elf_machine + 1, 0),
+         "Warning: telix.exe is an ELF program for another machine"},
+        {"the other byte order", with_byte(own, elf_data, own[elf_data] == 1 ? 2 : 1),
+         "Warning: telix.exe is an ELF program of the other byte order"},
+        {"the other word size", with_byte(own, elf_class, own_64 ? 1 : 2),
+         "Warning: telix.exe is a " + other_size + "-bit ELF program this system cannot run"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::Install install;
+        install.write_program("telix.exe", r.content);
+        EXPECT_EQ(line_now(), r.line);
+        const Outcome outcome = launch("LOGON");
+        EXPECT_EQ(outcome.kind, Outcome::Kind::host_started);
+        EXPECT_EQ(m().exec_paths, (std::vector<std::string>{"./telix.exe"}));
+    }
+}
+
+TEST(LaunchHost, TheWarningStandsOnTheStatusScreenBeforeTheWait) {
+    test::use_zone(test::new_york);
+    test::Install install;
+    install.write_program("telix.exe", "");
+    m().now = test::utc(2026, 12, 22, 15);  // 10:00 in New York
+    m().stop_at = m().now + 3;
+    EXPECT_EQ(test::run_zarn({"LOGON", "6:30"}).kind, Outcome::Kind::script_over);
+    EXPECT_EQ(m().screen.row(22), "              Warning: telix.exe is an empty file, not a program");
+}
+
+// The warning line for telix.exe with content and mode, and whether the plan
+// runs, as a user other than root sees it: the test drops root in a child.
+std::string judged_by_a_user(const std::string& content, unsigned mode) {
+    test::Install install;
+    install.write("telix.exe", content);
+    chmod("telix.exe", mode);
+    chmod(install.path().c_str(), 0755);
+    auto judge = [] {
+        LaunchPlan plan;
+        plan_launch("LOGON", plan);
+        return std::string(plan.runs ? "runs" : "fails") + (plan.line[0] != '\0' ? ": " : "") + plan.line;
+    };
+    if (geteuid() != 0) return judge();
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        const std::string said = judge();
+        _exit(write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
+    }
+    close(out[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
+}
+
+// Whether telix.exe may run is the right to execute it, as execve has it; its
+// head is looked at only where it may be read.
+TEST(LaunchHost, TheRightToExecuteDecidesNotTheRightToRead) {
+    const std::string program = own_elf_header() + std::string(200, '\0');
+    struct Row {
+        const char* name;
+        std::string content;
+        unsigned mode;
+        std::string judged;
+    } rows[] = {
+        {"execute only", program, 0111, "runs"},
+        {"execute only, of no format known", "not a program\n", 0111, "runs"},
+        {"execute only, empty", "", 0111, "runs"},
+        {"readable and executable, of no format known", "not a program\n", 0755,
+         "runs: Warning: telix.exe is neither an ELF program nor a #! script"},
+        {"read only", program, 0444, "fails: Warning: telix.exe is not executable; chmod +x telix.exe"},
+        {"neither", program, 0000, "fails: Warning: telix.exe is not executable; chmod +x telix.exe"},
+        {"a DOS program read only", "MZ\x90", 0444,
+         "fails: Warning: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(judged_by_a_user(r.content, r.mode), r.judged);
+    }
+}
+
 // A DOS telix.exe in dir/TELIX, DOSBox stand-ins in dir/bin, and the drive
 // table and configurations from the environment.
 class DosHost : public ::testing::Test {
@@ -176,6 +311,7 @@ protected:
         for (const auto& [name, value] : saved_) {
             if (value.empty()) unsetenv(name.c_str()); else setenv(name.c_str(), value.c_str(), 1);
         }
+        for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv((std::string("ZARN_DRIVE_") + letter).c_str());
     }
     static std::string get(const char* name) { return std::getenv(name) ? std::getenv(name) : ""; }
     static void chdir_to(const std::string& dir) { ASSERT_EQ(chdir(dir.c_str()), 0); }
@@ -233,7 +369,8 @@ TEST_F(DosHost, TakesTheEmulatorAndTheConfigurationOfTheDosboxFamily) {
 
 TEST_F(DosHost, WithoutDosboxTheLaunchFailsAndIsWarnedOfBefore) {
     std::filesystem::remove_all(install_.path() + "/bin");
-    EXPECT_STREQ(check_launch("LOGON"), "Warning: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX");
+    WarningLine line;
+    EXPECT_STREQ(check_launch("LOGON", line), "Warning: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX");
     const Outcome outcome = launch("LOGON");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(m().err, "zarn: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX\n");
@@ -290,6 +427,108 @@ TEST(DosboxCommand, TellsDosboxWhatToRunAndRefusesWhatItCannotCarry) {
         if (refusal == nullptr) {
             EXPECT_EQ(arguments(command), r.args);
         }
+    }
+}
+
+// DOSBox 0.74 shows only 8.3 names: the plan warns of a longer one on the
+// way, names it, and still runs DOSBox, which others of its family reach.
+TEST_F(DosHost, WarnsOfALongNameOnDosboxsWayAndStillRunsIt) {
+    struct Row {
+        const char* name;
+        std::string folders;  // below drive C, holding TELIX.EXE
+        std::string script;
+        std::string line;
+        std::string cd;
+    } rows[] = {
+        {"8.3 names all the way", "COMM/Telix", "LOGON", "", "cd \\COMM\\Telix"},
+        {"a long folder", "TelixLongName", "LOGON", "Warning: DOSBox can't reach TelixLongName: not a DOS 8.3 name",
+         "cd \\TelixLongName"},
+        {"two dots", "TE.LI.X", "LOGON", "Warning: DOSBox can't reach TE.LI.X: not a DOS 8.3 name", "cd \\TE.LI.X"},
+        {"the first long one is named", "COMM/LongFolder1/LongFolder2", "LOGON",
+         "Warning: DOSBox can't reach LongFolder1: not a DOS 8.3 name", "cd \\COMM\\LongFolder1\\LongFolder2"},
+        {"a long script name", "TELIX", "LONGSCRIPT",
+         "Warning: DOSBox can't reach LONGSCRIPT.slc: not a DOS 8.3 name", "cd \\TELIX"},
+        {"a dot in the script name", "TELIX", "LOG.ON", "Warning: DOSBox can't reach LOG.ON.slc: not a DOS 8.3 name",
+         "cd \\TELIX"},
+        {"a name too long for the row", "A_Telix_Folder_With_A_Very_Long_Name", "LOGON",
+         "Warning: DOSBox can't reach A_Telix_Folder_...: not a DOS 8.3 name",
+         "cd \\A_Telix_Folder_With_A_Very_Long_Name"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string dir = install_.path() + "/C/" + r.folders;
+        install_.write_program("C/" + r.folders + "/TELIX.EXE", "MZ\x90");
+        chdir_to(dir);
+        setenv("ZARN_DRIVE_C", (install_.path() + "/C").c_str(), 1);
+        m() = fake::Machine{};
+        m().environment["PATH"] = install_.path() + "/bin";
+        const std::string line = line_now(r.script.c_str());
+        EXPECT_EQ(line, r.line);
+        EXPECT_LE(line.size(), 66u);  // row 22 from column 15 to its end
+        const Outcome outcome = launch(r.script.c_str());
+        ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+        ASSERT_GE(outcome.host.argv.size(), 8u);
+        EXPECT_EQ(outcome.host.argv[7], r.cd);
+    }
+}
+
+TEST_F(DosHost, ATelixDirectoryMountedItselfHasNoFolderOnTheWay) {
+    install_.write_program("TelixLongName/TELIX.EXE", "MZ\x90");
+    chdir_to(install_.path() + "/TelixLongName");
+    EXPECT_EQ(line_now(), "");
+    EXPECT_EQ(line_now("LONGSCRIPT"), "Warning: DOSBox can't reach LONGSCRIPT.slc: not a DOS 8.3 name");
+}
+
+// The name at fault is the plan's own copy: what it was found in is gone
+// once the plan is made, and a later plan must not change it.
+TEST_F(DosHost, ARefusalKeepsTheNameAtFaultAndTellsItOnStandardError) {
+    install_.make_dir("a\"b");
+    install_.make_dir("c\"d");
+    setenv("ZARN_DRIVE_D", (install_.path() + "/a\"b").c_str(), 1);
+    LaunchPlan first;
+    plan_launch("LOGON", first);
+    setenv("ZARN_DRIVE_D", (install_.path() + "/c\"d").c_str(), 1);
+    LaunchPlan second;
+    plan_launch("LOGON", second);
+    EXPECT_FALSE(first.runs);
+    EXPECT_EQ(std::string(first.offending), real(install_.path() + "/a\"b"));
+    EXPECT_EQ(std::string(second.offending), real(install_.path() + "/c\"d"));
+    const Outcome outcome = launch("LOGON");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(m().err, "zarn: a DOS drive's directory has a character DOSBox can't take: " + real(install_.path()) +
+                           "/c\"d\n");
+}
+
+TEST(LongDosName, FindsTheFirstNameDosboxCannotReach) {
+    platform::DriveTable drives{};
+    std::strcpy(drives.dirs['C' - 'A'], "/home/u/dos");
+    std::strcpy(drives.dirs['D' - 'A'], "/home/u/dos/Long Games/");
+    std::strcpy(drives.dirs['E' - 'A'], "/");
+    struct Row {
+        const char* name;
+        std::string host_dir;
+        std::string script;
+        std::string found;  // "" when none
+        bool script_part;
+    } rows[] = {
+        {"8.3 names", "/home/u/dos/TELIX", "LOGON", "", false},
+        {"the drive's own directory is no part of the way", "/home/u/dos/Long Games/TELIX", "LOGON", "", false},
+        {"a long folder", "/home/u/dos/TelixLongName", "LOGON", "TelixLongName", false},
+        {"the first of several", "/home/u/dos/COMM/TE.LI.X/Longer Name", "LOGON", "TE.LI.X", false},
+        {"from the root drive", "/opt/TelixLongName", "LOGON", "TelixLongName", false},
+        {"folders before the script", "/home/u/dos/TelixLongName", "LONGSCRIPT", "TelixLongName", false},
+        {"a long script", "/home/u/dos/TELIX", "LONGSCRIPT", "LONGSCRIPT", true},
+        {"eight characters and .slc", "/home/u/dos/TELIX", "ABCDEFGH", "", false},
+        {"a script with an extension of its own", "/home/u/dos/TELIX", "LOGON.X", "LOGON.X", true},
+        {"a script in a folder", "/home/u/dos/TELIX", "SUB\\LOGON", "", false},
+        {"a long folder of the script", "/home/u/dos/TELIX", "SUBFOLDER1\\LOGON", "SUBFOLDER1", true},
+        {"the empty script name", "/home/u/dos/TELIX", "", "", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const LongDosName found = long_dos_name(drives, r.host_dir.c_str(), r.script.c_str());
+        EXPECT_EQ(found.at ? std::string(found.at, found.size) : "", r.found);
+        EXPECT_EQ(found.script, r.script_part);
     }
 }
 
