@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "launcher/host_check.h"
+#include "launcher/script_selection.h"
 #include "launcher/zarn_types.h"
 #include "platform/platform.h"
 
@@ -85,8 +86,11 @@ bool completable(const char* name) {
     return true;
 }
 
-void print_script(const char* name, void*) {
-    if (completable(name) && std::strlen(name) < script_name_size) pf::write_output_line(name);
+// Prints a name that zarn would take as its script: one the script test
+// accepts as it stands on the command line, and that completion can carry.
+void print_script(const char* name, void* script_dir) {
+    if (!completable(name) || std::strlen(name) >= script_name_size) return;
+    if (script_exists(name, static_cast<const char*>(script_dir)) == 1) pf::write_output_line(name);
 }
 
 [[noreturn]] void list_scripts() {
@@ -95,7 +99,7 @@ void print_script(const char* name, void*) {
         pf::report_error("zarn: cannot open telix.cnf");
         pf::end_program(1);
     }
-    pf::list_scripts(dir, print_script, nullptr);
+    pf::list_scripts(dir, print_script, dir);
     pf::end_program(0);
 }
 

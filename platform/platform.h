@@ -179,9 +179,10 @@ void read_drive_table(DriveTable& table);
 // it cannot be had or does not fit in size bytes.
 bool resolve_path(const char* path, char* out, std::size_t size);
 
-// Calls visit with the name of each script the script directory holds: each
-// file named script_dir + NAME + ".slc", found as the script test finds it
-// (any case, DOS paths through the drive table), NAME in its case on disk.
+// Calls visit once with each NAME, in byte order, for which the script
+// directory holds an entry named script_dir + NAME + ".slc", found as the
+// script test finds it (any case, DOS paths through the drive table), NAME in
+// its case on disk; whether the script test accepts NAME is the caller's test.
 void list_scripts(const char* script_dir, void (*visit)(const char* name, void* context), void* context);
 
 // The value of an environment variable, or nullptr.

@@ -310,9 +310,27 @@ Decoded single_shift(const unsigned char* b, std::size_t size, bool timed_out) {
 
 }  // namespace
 
+namespace {
+
+constexpr KeyCode alt_s = 0x1F00;
+
+// xterm's Alt-S and Alt-Shift-S as UTF-8 (U+00F3, U+00D3) where the locale
+// is not UTF-8, as under LANG=C in a UTF-8 xterm: C3h alone would be Alt-C
+// and B3h Alt-3, keys the countdown has no use for, so the pair is Alt-S. A
+// lone C3h waits for what follows as Esc does. The key keeps both bytes as
+// its text, so a typed line gets them as typed.
+Decoded eight_bit_alt_s(const unsigned char* b, std::size_t size, bool timed_out) {
+    if (size == 1) return timed_out ? key(byte_key(b[0]), 1) : incomplete();
+    if (b[1] == 0xB3 || b[1] == 0x93) return key(alt_s, 2);
+    return key(byte_key(b[0]), 1);
+}
+
+}  // namespace
+
 Decoded decode(const unsigned char* b, std::size_t size, bool timed_out, bool utf8) {
     if (size == 0) return {Kind::empty, 0, 0};
     if (b[0] >= 0x80 && utf8) return utf8_character(b, size, timed_out);
+    if (b[0] == 0xC3) return eight_bit_alt_s(b, size, timed_out);
     if (b[0] != escape) return key(byte_key(b[0]), 1);
     if (size == 1) return timed_out ? key(esc, 1) : incomplete();
     switch (b[1]) {

@@ -30,7 +30,8 @@ struct Decoded {
 // timed_out: Esc alone is Esc, Esc and '[' or 'O' are Alt keys, and a cut-off
 // control sequence is an unknown key. A byte of 80h and above is a character
 // with the meta bit, given the Alt code of the character below it; when utf8,
-// a whole UTF-8 character is one key, its code point read the same way.
+// a whole UTF-8 character is one key, its code point read the same way;
+// when not, the UTF-8 forms of Alt-S (C3h B3h, C3h 93h) are still Alt-S.
 Decoded decode(const unsigned char* bytes, std::size_t size, bool timed_out, bool utf8 = false);
 
 // A key taken out, with the bytes it came as when it is typed text rather

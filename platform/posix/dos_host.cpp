@@ -179,6 +179,7 @@ void list_scripts(const char* script_dir, void (*visit)(const char* name, void* 
     }
     closedir(listing);
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());  // LOGON.slc and LOGON.SLC
     for (const std::string& name : names) visit(name.c_str(), context);
 }
 

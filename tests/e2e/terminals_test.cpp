@@ -88,6 +88,9 @@ TEST(Terminals, AltSInEveryFormOpensThePrompt) {
         {"xterm 8-bit alt-s", "C", {{0, "\xF3"}}},
         {"xterm 8-bit alt-shift-s", "C", {{0, "\xD3"}}},
         {"esc s in an 8-bit locale", "C", {{0, "\x1B"}, {80, "s"}}},
+        {"xterm utf-8 alt-s in an 8-bit locale", "C", {{0, "\xC3\xB3"}}},
+        {"xterm utf-8 alt-shift-s in an 8-bit locale", "C", {{0, "\xC3\x93"}}},
+        {"xterm utf-8 alt-s in an 8-bit locale, 80 ms apart", "C", {{0, "\xC3"}, {80, "\xB3"}}},
     };
     Install install;
     for (const Row& r : rows) {
@@ -270,6 +273,21 @@ TEST(Terminals, AnEightBitLocaleGetsNoC1ControlAndNothingInvalid) {
         const unsigned char b = static_cast<unsigned char>(c);
         ASSERT_LT(b, 0x80) << "a byte outside ASCII reached the terminal";
     }
+}
+
+TEST(Terminals, AnEightBitLocaleTypesTheBytesOfUtf8AltSAsText) {
+    // C3h B3h is Alt-S in the countdown, and two characters at the prompt.
+    const std::string name = "\xC3\xB3M\xC3";
+    Install install;
+    install.write("scripts/" + name + ".slc", "");
+    PtySession s(zarn_in(install.path(), {"LOGON", "6:30"}, {"LC_ALL=C"}));
+    wait_for_status_screen(s);
+    s.send("\xC3\xB3");
+    ASSERT_TRUE(s.wait_until([&] { return prompt_up(s); })) << s.raw();
+    s.send(name + "\r");
+    EXPECT_TRUE(s.wait_until([&] { return status_screen_up(s); })) << s.raw();
+    EXPECT_EQ(s.row(7), "              Script file .... scripts/+|M+.slc");
+    EXPECT_TRUE(s.running());
 }
 
 TEST(Terminals, CtrlLRepaintsTheScreen) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tests/unit/support.h"
 
 namespace zarn {
@@ -302,6 +304,56 @@ TEST_F(Entry, HelpAndVersionAnswerWithoutTheTerminal) {
     for (const char* topic : {"6:30", "25:00", "0:90", "PgUp", "Alt-S", "Esc", "telix.exe", "telix.cnf", "TZ", "PATH",
                               "Exit status"})
         EXPECT_NE(m().out.find(topic), std::string::npos) << topic;
+}
+
+TEST_F(Entry, ListScriptsGivesTheNamesTheScriptTestTakes) {
+    const std::string long_name(65, 'L');
+    struct Row {
+        const char* name;
+        std::vector<std::string> files, dirs;
+        std::string listed;
+    } rows[] = {
+        {"files in any case", {"LOGON.slc", "MAIL.SLC", "news.Slc"}, {}, "LOGON\nMAIL\nnews\n"},
+        {"a directory", {"LOGON.slc"}, {"DIR.slc"}, "LOGON\n"},
+        {"a name the test refuses", {"\\LOGON.slc", "LOGON.slc"}, {}, "LOGON\n"},
+        {"a backslash further on", {"A\\B.slc"}, {}, "A\\B\n"},
+        {"65 characters and 66", {long_name + ".slc", long_name + "X.slc"}, {}, long_name + "\n"},
+        {"a control character", {"LOG\tON.slc", "A\nB.slc"}, {}, ""},
+        {"the same name twice", {"LOGON.slc", "LOGON.SLC"}, {}, "LOGON\n"},
+        {"an exact directory before a file", {"X.SLC"}, {"X.slc"}, ""},
+        {"no name, other extensions", {".slc", "LOGON.txt", "LOGON.slc.bak"}, {}, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test::Install install("scriptdir \"scripts/\"\n", {});
+        install.make_dir("scripts");
+        for (const std::string& f : r.files) install.write("scripts/" + f, "");
+        for (const std::string& d : r.dirs) install.make_dir("scripts/" + d);
+        const Outcome outcome = test::run_zarn({"--list-scripts"});
+        EXPECT_EQ(outcome.kind, Outcome::Kind::ended);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(m().out, r.listed);
+    }
+}
+
+TEST_F(Entry, ListScriptsTakesLinksAsTheScriptTestDoes) {
+    test::Install install("scriptdir \"scripts/\"\n", {"LOGON"});
+    ASSERT_EQ(symlink("LOGON.slc", "scripts/LINK.slc"), 0);
+    ASSERT_EQ(symlink("NOWHERE.slc", "scripts/DANGLING.slc"), 0);
+    ASSERT_EQ(symlink(".", "scripts/HERE.slc"), 0);
+    test::run_zarn({"--list-scripts"});
+    EXPECT_EQ(m().out, "LINK\nLOGON\n");
+}
+
+TEST_F(Entry, ListScriptsOfADosDirectoryGivesWhatItsPathReaches) {
+    test::Install install("SCRIPTDIR \"C:\\TELIX\\SCRIPTS\\\"\n", {});
+    install.write("dos/TELIX/SCRIPTS/LOGON.SLC", "");
+    install.write("dos/TELIX/SCRIPTS/A\\B.SLC", "");  // C:\TELIX\SCRIPTS\A\B.slc is another file
+    install.make_dir("dos/TELIX/SCRIPTS/DIR.SLC");
+    setenv("ZARN_DRIVE_C", (install.path() + "/dos").c_str(), 1);
+    test::run_zarn({"--list-scripts"});
+    unsetenv("ZARN_DRIVE_C");
+    EXPECT_EQ(m().out, "LOGON\n");
 }
 
 TEST_F(Entry, AnyOtherArgumentIsAScriptName) {

@@ -152,6 +152,13 @@ const Case cases[] = {
     {"ctrl z", {{0, "\x1A"}}, {0x2C1A}},
     {"ctrl backslash", {{0, "\x1C"}}, {0x001C}},
     {"bytes of utf-8 read one by one", {{0, "\xC3\xA9"}}, {0x2E00, 0xFF00}},
+    // xterm's UTF-8 Alt-S under an 8-bit locale (LANG=C in a UTF-8 xterm).
+    {"utf-8 alt s in an 8-bit locale", {{0, "\xC3\xB3"}}, {0x1F00}},
+    {"utf-8 alt shift s in an 8-bit locale", {{0, "\xC3\x93"}}, {0x1F00}},
+    {"utf-8 alt s split, 80 ms", {{0, "\xC3"}, {80, "\xB3"}}, {0x1F00}},
+    {"c3h, a pause, then b3h", {{0, "\xC3"}, {300, "\xB3"}}, {0x2E00, 0x7A00}},
+    {"c3h, then a letter", {{0, "\xC3" "A"}}, {0x2E00, 0x1E41}},
+    {"c3h at the end", {{0, "\xC3"}}, {0x2E00}},
     // Unknown and malformed sequences: taken whole, a key without a character.
     {"bracketed paste mark", {{0, "\x1B[200~"}}, {0xFF00}},
     {"sgr mouse report", {{0, "\x1B[<0;10;5M"}}, {0xFF00}},
@@ -213,6 +220,7 @@ TEST(KeyDecoder, GivesTheBytesOfTypedTextOnly) {
         {"alt letter and a lone esc", true, "\x1BxL\x1B", {"", "L", ""}},
         {"a utf-8 character", true, "\xC3\xA9!", {"\xC3\xA9", "!"}},
         {"an 8-bit character", false, "\xE9!", {"\xE9", "!"}},
+        {"the 8-bit characters of utf-8 alt s", false, "\xC3\xB3\xC3\x93\xC3!", {"\xC3\xB3", "\xC3\x93", "\xC3", "!"}},
         {"controls are text", false, "\x01\x7F\r", {"\x01", "\x7F", "\r"}},
         {"overlong sequence", false, overlong + "x", {"", "x"}},
     };
