@@ -36,6 +36,7 @@ void repaint(LauncherState& state) {
 void start_up(LauncherState& state, int argc, const char* const argv[]) {
     state.last_shown = 0;
     compute_launch_time(state.launch, argc >= 3 ? argv[2] : "0:0");
+    pf::forget_drive_table();  // read once for the check, and kept for the plan
     pf::clear_screen();
     locate_host(state.script_dir);
     state.script_name[0] = '\0';
@@ -57,6 +58,7 @@ void dispatch_key(LauncherState& state, KeyCode key) {
         pf::redraw_screen();
         return;
     case pf::key_alt_s:
+        pf::forget_drive_table();
         select_script(state.script_name, state.script_dir, 1);
         state.planned_at = 0;
         state.warning = check_launch(state.script_name);

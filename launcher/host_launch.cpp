@@ -292,7 +292,9 @@ void plan_launch(const char* script_name, LaunchPlan& plan) {
 const char* check_launch(const char* script_name) {
     LaunchPlan plan;
     plan_launch(script_name, plan);
-    return plan.runs ? nullptr : plan.warning;
+    if (!plan.runs) return plan.warning;
+    // A failing plan says more than a note on where the drives came from.
+    return pf::dosbox_conf_cut() ? "Warning: DOSBox's configuration is over 1 MiB; the rest is unread" : nullptr;
 }
 
 namespace {
@@ -340,6 +342,7 @@ void report_failure(const LaunchPlan& plan, int exec_error) {
 }  // namespace
 
 [[noreturn]] void launch_host(const char* script_name) {
+    pf::forget_drive_table();  // what the drives are now decides too
     LaunchPlan plan;
     plan_launch(script_name, plan);
     const int error = plan.runs ? pf::exec_program(plan.command.program, plan.command.argv) : 0;

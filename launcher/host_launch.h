@@ -39,7 +39,8 @@ struct LaunchPlan {
     Command command;
 };
 
-// Works out how telix.exe would start with script_name.
+// Works out how telix.exe would start with script_name, with the drives as
+// read last.
 void plan_launch(const char* script_name, LaunchPlan& plan);
 
 // DOSBox's command for the DOS telix.exe in host_dir (absolute) with
@@ -50,11 +51,13 @@ void plan_launch(const char* script_name, LaunchPlan& plan);
 const char* build_dosbox_command(const char* dosbox, const platform::DriveTable& drives, const char* host_dir,
                                  const char* script_name, Command& command, const char*& offending);
 
-// The warning for the status screen when the launch would fail now, else nullptr.
+// The warning for the status screen when the launch would fail now, else
+// nullptr, or a note when DOSBox's configuration was too long to read whole.
 const char* check_launch(const char* script_name);
 
 // Replaces the launcher with telix.exe /s<script name>, found in the current
-// directory or else along PATH, or DOSBox for a DOS telix.exe; on failure
+// directory or else along PATH, or DOSBox for a DOS telix.exe, the drives read
+// anew; on failure
 // says so, with a line for each reason on standard error, and ends with 1.
 [[noreturn]] void launch_host(const char* script_name);
 
