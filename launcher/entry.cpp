@@ -77,6 +77,7 @@ void report_sleep_through(const LauncherState& state, ClockReading now) {
 void start_up(LauncherState& state, int argc, const char* const argv[]) {
     state.last_shown = 0;
     compute_launch_time(state.launch, argc >= 3 ? argv[2] : "0:0");
+    pf::forget_drive_table();  // read once for the check, and kept for the plan
     pf::clear_screen();
     locate_host(state.script_dir);
     state.script_name[0] = '\0';
@@ -99,6 +100,7 @@ void dispatch_key(LauncherState& state, KeyCode key) {
         pf::redraw_screen();
         return;
     case pf::key_alt_s:
+        pf::forget_drive_table();
         select_script(state.script_name, state.script_dir, 1);
         state.planned_at = 0;
         check_launch(state.script_name, state.warning);

@@ -370,7 +370,10 @@ const char* check_launch(const char* script_name, WarningLine& line) {
     LaunchPlan plan;
     plan_launch(script_name, plan);
     std::strcpy(line, plan.line);
-    return plan.warning != nullptr ? line : nullptr;
+    // What would or may fail says more than a note on where the drives came from.
+    if (line[0] == '\0' && pf::dosbox_conf_cut())
+        append_text(line, sizeof line, "Warning: DOSBox's configuration is over 1 MiB; the rest is unread");
+    return line[0] != '\0' ? line : nullptr;
 }
 
 namespace {
@@ -418,6 +421,7 @@ void report_failure(const LaunchPlan& plan, int exec_error) {
 }  // namespace
 
 [[noreturn]] void launch_host(const char* script_name) {
+    pf::forget_drive_table();  // what the drives are now decides too
     LaunchPlan plan;
     plan_launch(script_name, plan);
     const int error = plan.runs ? pf::exec_program(plan.command.program, plan.command.argv) : 0;

@@ -44,7 +44,8 @@ struct LaunchPlan {
     Command command;
 };
 
-// Works out how telix.exe would start with script_name.
+// Works out how telix.exe would start with script_name, with the drives as
+// read last.
 void plan_launch(const char* script_name, LaunchPlan& plan);
 
 // DOSBox's command for the DOS telix.exe in host_dir (absolute) with
@@ -68,11 +69,13 @@ struct LongDosName {
 LongDosName long_dos_name(const platform::DriveTable& drives, const char* host_dir, const char* script_name);
 
 // Fills line with the warning for the status screen when the launch would or
-// is likely to fail now, else with the empty text; line, or nullptr when empty.
+// is likely to fail now, else with a note when DOSBox's configuration was too
+// long to read whole, else with the empty text; line, or nullptr when empty.
 const char* check_launch(const char* script_name, WarningLine& line);
 
 // Replaces the launcher with telix.exe /s<script name>, found in the current
-// directory or else along PATH, or DOSBox for a DOS telix.exe; on failure
+// directory or else along PATH, or DOSBox for a DOS telix.exe, the drives read
+// anew; on failure
 // says so, with a line for each reason on standard error, and ends with 1.
 [[noreturn]] void launch_host(const char* script_name);
 

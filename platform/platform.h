@@ -171,9 +171,18 @@ struct DriveTable {
     char dirs[26][max_path];
 };
 
+// At most this much of the DOSBox configuration is read for its mount lines.
+inline constexpr std::size_t dosbox_conf_cap = std::size_t{1} << 20;
+
 // Fills the drive table: ZARN_DRIVE_A to ZARN_DRIVE_Z, and for the letters
-// not set there the mount lines of the DOSBox configuration in use.
+// not set there the mount lines of the DOSBox configuration in use. They are
+// read once, for this and for DOS paths, and kept until forget_drive_table.
 void read_drive_table(DriveTable& table);
+// Makes the next DOS path or read_drive_table read the drives anew.
+void forget_drive_table();
+// Whether the DOSBox configuration read last was over dosbox_conf_cap, so that
+// mount lines beyond it do not count; false when none has been read.
+bool dosbox_conf_cut();
 
 // The absolute form of path with no symbolic link, "." or ".."; false when
 // it cannot be had or does not fit in size bytes.

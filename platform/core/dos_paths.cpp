@@ -96,13 +96,34 @@ std::string without_trailing_slash(std::string dir) {
     return dir;
 }
 
+bool has_drive(std::string_view path) { return path.size() >= 2 && is_letter(path[0]) && path[1] == ':'; }
+
+// Whether the directory root, without a slash at its end, holds path.
+bool holds(const std::string& root, std::string_view path) {
+    if (root == "/") return !path.empty() && path[0] == '/';
+    return path.substr(0, root.size()) == root && (path.size() == root.size() || path[root.size()] == '/');
+}
+
 }  // namespace
 
 const std::string& DriveTable::of(char letter) const { return dirs[upper(letter) - 'A']; }
 std::string& DriveTable::of(char letter) { return dirs[upper(letter) - 'A']; }
 
-bool is_dos_path(std::string_view path) {
-    return path.find('\\') != std::string_view::npos || (path.size() >= 2 && is_letter(path[0]) && path[1] == ':');
+bool is_dos_path(std::string_view path, bool in_dos_install) {
+    if (!in_dos_install || path.empty() || path[0] == '/') return false;
+    return has_drive(path) || path.find('\\') != std::string_view::npos;
+}
+
+char drive_holding(const DriveTable& table, std::string_view dir) {
+    char drive = 0;
+    std::size_t depth = 0;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const std::string root = without_trailing_slash(table.of(letter));
+        if (root.empty() || !holds(root, dir) || (drive != 0 && root.size() <= depth)) continue;
+        drive = letter;
+        depth = root.size();
+    }
+    return drive;
 }
 
 void read_mounts(std::string_view conf, std::string_view home, DriveTable& table) {
@@ -119,14 +140,18 @@ void read_mounts(std::string_view conf, std::string_view home, DriveTable& table
     }
 }
 
-std::optional<std::string> host_path(std::string_view dos_path, const DriveTable& table) {
-    std::string out;
-    if (dos_path.size() >= 2 && is_letter(dos_path[0]) && dos_path[1] == ':') {
-        const std::string& root = table.of(dos_path[0]);
-        if (root.empty()) return std::nullopt;
-        out = without_trailing_slash(root);
+std::optional<std::string> host_path(std::string_view dos_path, const DriveTable& table, char current_drive) {
+    char drive = 0;
+    if (has_drive(dos_path)) {
+        drive = upper(dos_path[0]);
         dos_path.remove_prefix(2);
     }
+    const bool from_root = !dos_path.empty() && dos_path[0] == '\\';
+    if (drive == 0 && from_root) drive = upper(current_drive);
+    if ((drive == 0 && from_root) || (drive != 0 && table.of(drive).empty())) return std::nullopt;
+    // On the current drive a path without a root is from the current directory.
+    std::string out;
+    if (drive != 0 && (from_root || drive != upper(current_drive))) out = without_trailing_slash(table.of(drive));
     for (const std::string& part : components(dos_path)) {
         if (!out.empty() && out.back() != '/') out += '/';
         out += part;

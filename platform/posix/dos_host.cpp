@@ -1,6 +1,7 @@
 // Files as DOS names them: names matched without regard to case, and DOS
 // paths through the drive table.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -95,33 +96,82 @@ std::string dosbox_conf() {
     return newest_conf(config_home + "/dosbox-x", "dosbox-x");
 }
 
-// The whole of a file, or nothing; a file that is not a regular one (a FIFO,
-// a device) is not read.
-std::string whole_file(const std::string& path) {
+// The first dosbox_conf_cap bytes of a regular file, and when it is longer,
+// cut back to the last whole line in them, with cut set; nothing for a file
+// that is not a regular one (a FIFO, a device).
+std::string conf_head(const std::string& path, bool& cut) {
     std::string text;
+    cut = false;
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return text;
     struct stat status {};
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        char chunk[4096];
-        for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, static_cast<std::size_t>(got));
+        text.resize(dosbox_conf_cap + 1);  // one byte more tells a longer file
+        std::size_t got = 0;
+        for (ssize_t n; got < text.size() && (n = read(fd, text.data() + got, text.size() - got)) > 0;)
+            got += static_cast<std::size_t>(n);
+        text.resize(got);
     }
     close(fd);
+    if (text.size() > dosbox_conf_cap) {
+        cut = true;
+        const std::size_t last = text.rfind('\n', dosbox_conf_cap - 1);
+        text.resize(last == std::string::npos ? 0 : last + 1);
+    }
     return text;
+}
+
+// The drive whose directory holds the current directory, both resolved; 0
+// for none.
+char current_drive(const dos::DriveTable& table) {
+    char here[PATH_MAX];
+    if (realpath(".", here) == nullptr) return 0;
+    dos::DriveTable resolved;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        char dir[PATH_MAX];
+        if (!table.of(letter).empty() && realpath(table.of(letter).c_str(), dir) != nullptr) resolved.of(letter) = dir;
+    }
+    return dos::drive_holding(resolved, here);
+}
+
+DosSetup read_dos_setup() {
+    DosSetup setup;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const char name[] = {'Z', 'A', 'R', 'N', '_', 'D', 'R', 'I', 'V', 'E', '_', letter, '\0'};
+        if (const char* dir = std::getenv(name); dir != nullptr && *dir != '\0') setup.table.of(letter) = dir;
+    }
+    const std::string conf = dosbox_conf();
+    if (!conf.empty()) dos::read_mounts(conf_head(conf, setup.conf_cut), variable("HOME"), setup.table);
+    setup.current_drive = current_drive(setup.table);
+    FileFacts telix;
+    if (setup.current_drive == 0) examine_file("telix.exe", telix);  // its name holds no DOS path
+    setup.dos_install = setup.current_drive != 0 || telix.kind == FileKind::dos;
+    return setup;
+}
+
+// The setup read last, and whether it is still to be used.
+struct SetupCache {
+    bool known = false;
+    DosSetup setup;
+};
+
+SetupCache& setup_cache() {
+    static SetupCache cache;
+    return cache;
 }
 
 }  // namespace
 
-dos::DriveTable drive_table() {
-    dos::DriveTable table;
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        const char name[] = {'Z', 'A', 'R', 'N', '_', 'D', 'R', 'I', 'V', 'E', '_', letter, '\0'};
-        if (const char* dir = std::getenv(name); dir != nullptr && *dir != '\0') table.of(letter) = dir;
+const DosSetup& dos_setup() {
+    SetupCache& cache = setup_cache();
+    if (!cache.known) {
+        cache.setup = read_dos_setup();
+        cache.known = true;
     }
-    const std::string conf = dosbox_conf();
-    if (!conf.empty()) dos::read_mounts(whole_file(conf), variable("HOME"), table);
-    return table;
+    return cache.setup;
 }
+
+bool read_as_dos(const std::string& path) { return dos::is_dos_path(path, true) && dos_setup().dos_install; }
 
 bool find_file(const char* path, std::string& found) {
     std::string wanted = path;
@@ -129,8 +179,9 @@ bool find_file(const char* path, std::string& found) {
         found = wanted;
         return true;
     }
-    if (dos::is_dos_path(wanted)) {
-        const std::optional<std::string> host = dos::host_path(wanted, drive_table());
+    if (read_as_dos(wanted)) {
+        const DosSetup& dos = dos_setup();
+        const std::optional<std::string> host = dos::host_path(wanted, dos.table, dos.current_drive);
         if (!host) return false;
         wanted = *host;
     }
@@ -164,7 +215,7 @@ void list_scripts(const char* script_dir, void (*visit)(const char* name, void* 
     // The directory part of the prefix, and what names must begin with; the
     // directory keeps its own form, so that a DOS one maps through its drive.
     const std::string prefix = script_dir;
-    const std::size_t slash = prefix.find_last_of(dos::is_dos_path(prefix) ? "/\\" : "/");
+    const std::size_t slash = prefix.find_last_of(posix::read_as_dos(prefix) ? "/\\" : "/");
     const std::string dir = slash == std::string::npos ? "." : prefix.substr(0, slash + 1);
     const std::string start = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
     std::string found;
@@ -184,7 +235,7 @@ void list_scripts(const char* script_dir, void (*visit)(const char* name, void* 
 }
 
 void read_drive_table(DriveTable& table) {
-    const dos::DriveTable found = posix::drive_table();
+    const dos::DriveTable& found = posix::dos_setup().table;
     for (int i = 0; i < 26; ++i) {
         const std::string& dir = found.dirs[i];
         // A directory too long for any path cannot be a drive.
@@ -195,5 +246,9 @@ void read_drive_table(DriveTable& table) {
         std::memcpy(table.dirs[i], dir.c_str(), dir.size() + 1);
     }
 }
+
+void forget_drive_table() { posix::setup_cache().known = false; }
+
+bool dosbox_conf_cut() { return posix::setup_cache().known && posix::setup_cache().setup.conf_cut; }
 
 }  // namespace zarn::platform

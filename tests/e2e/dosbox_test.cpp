@@ -1,6 +1,8 @@
 // A Telix directory as it comes from DOS, and the DOS host run under DOSBox.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,6 +46,9 @@ private:
     std::string folder_;
     std::string drive_;
 };
+
+// The status screen with its clock running.
+bool status_screen_up(const PtySession& s) { return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   "; }
 
 bool dosbox_ready() { return std::string(DOS_STAND_IN).size() > 0 && access("/usr/bin/dosbox", X_OK) == 0; }
 
@@ -143,6 +148,69 @@ TEST(Dosbox, ADriveInNeitherPlaceMakesTheScriptMissing) {
     EXPECT_TRUE(s.wait_for_text(8, 15, "Script file does not exist: LOGON")) << s.raw();
     s.send("\x03");
     EXPECT_EQ(s.wait_exit(), 130);
+}
+
+// TELIX.CNF says SCRIPTDIR "\TELIX\SCRIPTS\": from the root of drive C, the
+// drive of the current directory, as DOS reads it, and never from a TELIX
+// folder below the current directory.
+TEST(Dosbox, ADrivelessScriptDirectoryIsFromTheRootOfTheCurrentDrive) {
+    struct Row {
+        const char* name;
+        const char* script;  // below the drive
+        bool found;
+    } rows[] = {
+        {"under the drive's root", "TELIX/SCRIPTS/LOGON.SLC", true},
+        {"only the decoy below the current directory", "TELIX/TELIX/SCRIPTS/LOGON.SLC", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DosInstall install;
+        fs::remove(install.telix() + "/SCRIPTS/LOGON.SLC");
+        DosInstall::write(install.telix() + "/TELIX.EXE", "MZ");
+        DosInstall::write(install.telix() + "/TELIX.CNF", "SCRIPTDIR \"\\TELIX\\SCRIPTS\\\"\r\n");
+        DosInstall::write(install.drive() + "/" + r.script, "");
+        PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(120)},
+                             headless(install, {"ZARN_DRIVE_C=" + install.drive(), "ZARN_DOSBOX=/bin/true"})));
+        if (r.found) {
+            ASSERT_TRUE(s.wait_until([&] { return status_screen_up(s); })) << s.raw();
+            EXPECT_EQ(s.row(7), "              Script file .... \\TELIX\\SCRIPTS\\LOGON.slc");
+            EXPECT_EQ(s.row(22), "");
+        } else {
+            EXPECT_TRUE(s.wait_for_text(8, 15, "Script file does not exist: LOGON")) << s.raw();
+        }
+        s.send("\x03");
+        EXPECT_EQ(s.wait_exit(), 130);
+    }
+}
+
+// A gibibyte of configuration, a hole after its mount line: only its first MiB
+// is read, once, so the status screen comes at once, in little memory, and
+// says so on its warning row.
+TEST(Dosbox, AHugeConfigurationIsReadOnlyUpToItsCap) {
+    DosInstall install;
+    DosInstall::write(install.telix() + "/TELIX.EXE", "MZ");
+    const std::string conf = install.home() + "/huge.conf";
+    DosInstall::write(conf, "[autoexec]\nmount c \"" + install.drive() + "\"\n");
+    fs::resize_file(conf, std::uintmax_t{1} << 30);
+    const auto began = std::chrono::steady_clock::now();
+    PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(120)},
+                         headless(install, {"ZARN_DOSBOX_CONF=" + conf, "ZARN_DOSBOX=/bin/true"})));
+    ASSERT_TRUE(s.wait_until([&] { return status_screen_up(s); }, 30s)) << s.raw();
+    const auto shown = std::chrono::steady_clock::now() - began;
+    EXPECT_LT(shown, 1s);
+    EXPECT_EQ(s.row(7), "              Script file .... C:\\TELIX\\SCRIPTS\\LOGON.slc");
+    EXPECT_EQ(s.row(22), "              Warning: DOSBox's configuration is over 1 MiB; the rest is unread");
+    s.send("\x1B");
+    EXPECT_EQ(s.wait_exit(), 1);
+#ifdef ZARN_SANITIZED
+    const long limit_kib = 200 * 1024;  // the sanitizers' shadow memory comes on top
+#else
+    const long limit_kib = 20 * 1024;
+#endif
+    EXPECT_LT(s.peak_rss_kib(), limit_kib);
+    std::printf("[ figures  ] status screen after %lld ms, peak RSS %ld KiB\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()),
+                s.peak_rss_kib());
 }
 
 }  // namespace

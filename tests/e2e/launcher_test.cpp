@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -86,6 +87,50 @@ TEST(Launcher, AdjustKeysMoveTheLaunchTime) {
         s.send(r.key);
         EXPECT_TRUE(s.wait_for_text(6, 43, r.shown)) << s.row(6);
     }
+}
+
+// A native install in a folder named back\slash: its path is a host path,
+// whatever it holds, and TELIX.EXE, TELIX.CNF and the script are found in any
+// case; the launch starts it there.
+TEST(Launcher, AnInstallInAFolderWithABackslashStarts) {
+    struct Row {
+        const char* name;
+        const char* host;
+        bool absolute;  // the script directory, else "scripts/"
+    } rows[] = {
+        {"a relative script directory", "TELIX.EXE", false},
+        {"an absolute script directory", "telix.exe", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Install install;
+        const std::string dir = install.file("back\\slash");
+        install.put_host(std::string("back\\slash/") + r.host);
+        install.write("back\\slash/TELIX.CNF", "scriptdir \"" + (r.absolute ? dir + "/" : "") + "scripts/\"\n");
+        install.write("back\\slash/scripts/LOGON.SLC", "");
+        PtySession s(zarn_in(dir, {"LOGON", clock_in(2)}));
+        wait_for_status_screen(s);
+        EXPECT_EQ(s.row(22), "");
+        bring_launch_forward(s);
+        EXPECT_EQ(s.wait_exit(), 0) << s.raw();
+        EXPECT_NE(install.read("back\\slash/host.log").find("argv[1]=/sLOGON\n"), std::string::npos);
+    }
+}
+
+// A sparse telix.cnf of 2 GiB takes its time to read, and the reading line
+// is on the screen all the while.
+TEST(Launcher, TheReadingLineShowsWhileAHugeTelixCnfIsRead) {
+    Install install;
+    install.write("telix.cnf", "");
+    std::filesystem::resize_file(install.file("telix.cnf"), std::uintmax_t{2} << 30);
+    PtySession s(zarn_in(install.path(), {"LOGON", clock_in(120)}));
+    EXPECT_TRUE(s.wait_for_text(3, 1, "Reading configuration file ...", 2s)) << s.raw();
+    s.settle(300ms);
+    EXPECT_TRUE(s.running());
+    EXPECT_FALSE(shows_status_screen(s));
+    EXPECT_EQ(s.row(3), "Reading configuration file ...");
+    s.send("\x03");
+    EXPECT_EQ(s.wait_exit(), 130);
 }
 
 TEST(Launcher, EscAbortsAndRestoresTheTerminal) {

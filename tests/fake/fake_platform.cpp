@@ -14,7 +14,10 @@ Machine the_machine;
 
 Machine& machine() { return the_machine; }
 
-void reset() { the_machine = Machine{}; }
+void reset() {
+    the_machine = Machine{};
+    platform::forget_drive_table();
+}
 
 int writes_at(int row, int col) {
     int count = 0;

@@ -14,8 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zarn::dos::DriveTable table;
     table.of('C') = "/home/u/dos";
     table.of('D') = "/";
-    const bool dos = zarn::dos::is_dos_path(path);
-    const std::optional<std::string> host = zarn::dos::host_path(path, table);
+    const bool dos = zarn::dos::is_dos_path(path, true);
+    if (zarn::dos::is_dos_path(path, false)) __builtin_trap();  // none outside a DOS install
+    const std::optional<std::string> host = zarn::dos::host_path(path, table, 'D');
     if (!host) {
         // Only a drive in no place maps to nothing.
         if (size < 2 || path[1] != ':' || table.of(path[0]).size() > 0) __builtin_trap();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -246,6 +248,55 @@ TEST_F(Entry, TheLaunchFollowsWhatChangedInItsLastSecond) {
     }
 }
 
+// The plan in the last second takes the drives from the check before it and
+// reads nothing of DOSBox's configuration itself; Alt-S, a check of its own,
+// reads it again.
+TEST_F(Entry, TheLastSecondsPlanUsesTheDrivesTheCheckRead) {
+    const ClockReading last_second = utc(2026, 12, 22, 15, 4, 59);
+    struct Row {
+        const char* what;
+        bool alt_s;
+        bool changed_drives;  // the launch mounts the configuration as changed
+    } rows[] = {
+        {"the configuration changes in the last second", false, false},
+        {"it changes, and Alt-S picks another script", true, true},
+    };
+    const char* saved = std::getenv("ZARN_DOSBOX_CONF");
+    const std::string before = saved == nullptr ? "" : saved;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        test::Install install;
+        std::remove("telix.exe");
+        install.write_program("TELIX.EXE", "MZ\x90");
+        install.write("scripts/OTHER.slc", "");
+        install.write_program("bin/dosbox");
+        install.make_dir("other");
+        const std::string here = std::filesystem::canonical(install.path()).string();
+        const std::string conf = install.path() + "/dosbox.conf";
+        install.write("dosbox.conf", "[autoexec]\nmount d " + install.path() + "\n");
+        setenv("ZARN_DOSBOX_CONF", conf.c_str(), 1);
+        m().environment["PATH"] = install.path() + "/bin";
+        start_at(last_second - 1, 7200);
+        m().on_reaching[last_second] = [&] {
+            install.write("dosbox.conf", "[autoexec]\nmount d " + here + "/other\n");
+        };
+        if (r.alt_s) {
+            m().keys = {{last_second, platform::key_alt_s}};
+            m().typed_lines = {"OTHER\n"};
+        }
+        const Outcome outcome = test::run_zarn({"LOGON", "10:05"});
+        ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+        const std::vector<std::string> mounts =
+            r.changed_drives ? std::vector<std::string>{"mount C \"" + here + "\"", "mount D \"" + here + "/other\""}
+                             : std::vector<std::string>{"mount D \"" + here + "\"", "D:"};
+        ASSERT_GE(outcome.host.argv.size(), 6u);
+        EXPECT_EQ(outcome.host.argv[3], mounts[0]);
+        EXPECT_EQ(outcome.host.argv[5], mounts[1]);
+        EXPECT_EQ(m().exec_paths.size(), 1u);
+    }
+    if (saved == nullptr) unsetenv("ZARN_DOSBOX_CONF"); else setenv("ZARN_DOSBOX_CONF", before.c_str(), 1);
+}
+
 TEST_F(Entry, ALongScriptNameIsRefusedBeforeAnythingIsShown) {
     const Outcome outcome = test::run_zarn({std::string(66, 'n'), "6:30"});
     EXPECT_EQ(outcome.kind, Outcome::Kind::ended);
@@ -350,7 +401,9 @@ TEST_F(Entry, ListScriptsOfADosDirectoryGivesWhatItsPathReaches) {
     install.write("dos/TELIX/SCRIPTS/LOGON.SLC", "");
     install.write("dos/TELIX/SCRIPTS/A\\B.SLC", "");  // C:\TELIX\SCRIPTS\A\B.slc is another file
     install.make_dir("dos/TELIX/SCRIPTS/DIR.SLC");
+    install.write_program("telix.exe", "MZ\x90");  // a DOS install, whose paths may be DOS paths
     setenv("ZARN_DRIVE_C", (install.path() + "/dos").c_str(), 1);
+    platform::forget_drive_table();
     test::run_zarn({"--list-scripts"});
     unsetenv("ZARN_DRIVE_C");
     EXPECT_EQ(m().out, "LOGON\n");

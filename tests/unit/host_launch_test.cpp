@@ -376,6 +376,42 @@ TEST_F(DosHost, WithoutDosboxTheLaunchFailsAndIsWarnedOfBefore) {
     EXPECT_EQ(m().err, "zarn: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX\n");
 }
 
+// Over the cap, the configuration's first MiB still gives the drives, and the
+// check notes that the rest is unread; a launch that would fail says so instead.
+TEST_F(DosHost, AConfigurationOverTheCapIsNotedUnlessTheLaunchWouldFail) {
+    const std::string conf = install_.path() + "/dosbox.conf";
+    setenv("ZARN_DOSBOX_CONF", conf.c_str(), 1);
+    struct Row {
+        const char* name;
+        std::string mount;
+        std::uintmax_t size;  // 0: as written
+        const char* warning;
+    } rows[] = {
+        {"within the cap", "mount d \"" + install_.path() + "\"", 0, nullptr},
+        {"over the cap", "mount d \"" + install_.path() + "\"", platform::dosbox_conf_cap + 1,
+         "Warning: DOSBox's configuration is over 1 MiB; the rest is unread"},
+        {"over the cap, and a drive DOSBox can't take", "mount d \"/opt/100%x\"", platform::dosbox_conf_cap + 1,
+         "Warning: a DOS drive's directory has a character DOSBox can't take"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        install_.write("dosbox.conf", "[autoexec]\n" + r.mount + "\n");
+        if (r.size != 0) std::filesystem::resize_file(conf, r.size);
+        platform::forget_drive_table();
+        WarningLine line;
+        const char* warning = check_launch("LOGON", line);
+        EXPECT_EQ(warning == nullptr ? "(none)" : std::string(warning), r.warning == nullptr ? "(none)" : r.warning);
+    }
+    // The launch itself is not held back by the note.
+    install_.write("dosbox.conf", "[autoexec]\nmount d \"" + install_.path() + "\"\n");
+    std::filesystem::resize_file(conf, platform::dosbox_conf_cap + 1);
+    const Outcome outcome = launch("LOGON");
+    ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
+    ASSERT_GE(outcome.host.argv.size(), 6u);
+    EXPECT_EQ(outcome.host.argv[3], "mount D \"" + real(install_.path()) + "\"");
+    EXPECT_EQ(outcome.host.argv[5], "D:");
+}
+
 TEST(DosboxCommand, TellsDosboxWhatToRunAndRefusesWhatItCannotCarry) {
     platform::DriveTable drives{};
     std::strcpy(drives.dirs['C' - 'A'], "/home/u/dos");
@@ -488,6 +524,7 @@ TEST_F(DosHost, ARefusalKeepsTheNameAtFaultAndTellsItOnStandardError) {
     LaunchPlan first;
     plan_launch("LOGON", first);
     setenv("ZARN_DRIVE_D", (install_.path() + "/c\"d").c_str(), 1);
+    platform::forget_drive_table();
     LaunchPlan second;
     plan_launch("LOGON", second);
     EXPECT_FALSE(first.runs);

@@ -27,6 +27,7 @@ TempDir::TempDir() {
     path_ = mkdtemp(pattern);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
+    platform::forget_drive_table();  // the drive of the current directory is another
 }
 
 TempDir::~TempDir() {
