@@ -116,7 +116,6 @@ void unblock(int number) {
 extern "C" void on_fatal_signal(int number) {
     const int saved_errno = errno;
     restore_from_handler();
-    posix::release_sleep_inhibitor();  // TEMP call site
     // Die of the signal itself, so that the caller sees how it ended.
     set_default(number);
     unblock(number);
@@ -289,7 +288,6 @@ void start() {
     sigprocmask(SIG_SETMASK, nullptr, &start_mask);
     take_signals();
     posix::set_mode(posix::Mode::keys);
-    posix::take_sleep_inhibitor("Telix starts at 06:30 with LOGON");  // TEMP call site
 }
 
 [[noreturn]] void end_program(int status) {
@@ -313,7 +311,6 @@ void set_mode(Mode mode) {
 }
 
 void hand_back_terminal() {
-    release_sleep_inhibitor();  // TEMP call site
     release_console();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -321,7 +318,6 @@ void hand_back_terminal() {
 }
 
 void prepare_exec() {
-    release_sleep_inhibitor();  // TEMP call site
     hand_back_terminal();
     give_back_signals();
 }
