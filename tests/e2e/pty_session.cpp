@@ -87,6 +87,9 @@ PtySession::PtySession(const Launch& launch) : initial_mode_(fresh_mode()) {
     if (pid_ == 0) {
         if (!launch.dir.empty() && chdir(launch.dir.c_str()) != 0) _exit(126);
         if (launch.run_as_uid != 0 && (setgid(launch.run_as_gid) != 0 || setuid(launch.run_as_uid) != 0)) _exit(125);
+        // The program gets the terminal and nothing else of the tests' own:
+        // a descriptor its host finds open beyond these three is the program's.
+        close_range(3, ~0U, 0);
         execve(argv[0], argv.data(), env.data());
         _exit(127);
     }
