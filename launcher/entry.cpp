@@ -77,15 +77,15 @@ void report_sleep_through(const LauncherState& state, ClockReading now) {
 void start_up(LauncherState& state, int argc, const char* const argv[]) {
     state.last_shown = 0;
     compute_launch_time(state.launch, argc >= 3 ? argv[2] : "0:0");
-    pf::forget_drive_table();  // read once for the check, and kept for the plan
+    forget_dos_install(state.dos);  // read once for the check, and kept for the plan
     pf::clear_screen();
-    locate_host(state.script_dir);
+    locate_host(state.dos, state.script_dir);
     state.script_name[0] = '\0';
     if (argc >= 2) {
         std::strcpy(state.script_name, argv[1]);  // its length was checked
-        select_script(state.script_name, state.script_dir, 0);
+        select_script(state.dos, state.script_name, state.script_dir, 0);
     }
-    check_launch(state.script_name, state.warning);
+    check_launch(state.dos, state.script_name, state.warning);
     guard_launch(state);
     pf::clear_screen();
     repaint(state);
@@ -100,10 +100,10 @@ void dispatch_key(LauncherState& state, KeyCode key) {
         pf::redraw_screen();
         return;
     case pf::key_alt_s:
-        pf::forget_drive_table();
-        select_script(state.script_name, state.script_dir, 1);
+        forget_dos_install(state.dos);
+        select_script(state.dos, state.script_name, state.script_dir, 1);
         state.planned_at = 0;
-        check_launch(state.script_name, state.warning);
+        check_launch(state.dos, state.script_name, state.warning);
         repaint(state);
         return;
     case pf::key_up:
@@ -122,17 +122,17 @@ namespace {
 
 // A plan is trusted in the second after it was made, no longer: after a stop
 // or a change of the clock the files may be others.
-[[noreturn]] void start_host(const LauncherState& state, ClockReading now) {
+[[noreturn]] void start_host(LauncherState& state, ClockReading now) {
     report_sleep_through(state, now);
     if (now >= state.planned_at && now - state.planned_at <= 1)
-        launch_host(state.script_name, state.plan);
-    launch_host(state.script_name);
+        launch_host(state.dos, state.script_name, state.plan);
+    launch_host(state.dos, state.script_name);
 }
 
 // Works the launch out once in the second before it.
 void plan_ahead(LauncherState& state, ClockReading now) {
     if (state.launch != now + 1 || state.planned_at == now) return;
-    plan_launch(state.script_name, state.plan);
+    plan_launch(state.dos, state.script_name, state.plan);
     state.planned_at = now;
 }
 

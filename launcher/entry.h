@@ -17,6 +17,9 @@ struct LauncherState {
     // is left only to run it; planned_at is the second it was made in, 0: none.
     LaunchPlan plan;
     ClockReading planned_at = 0;
+    // The DOS naming of the install: read once per check, and kept for the
+    // plan made in the second before the launch.
+    DosInstall dos;
     platform::SleepGuard sleep_guard = platform::SleepGuard::none;
     // How long the machine had slept when the clock was last written.
     ClockReading asleep = 0;

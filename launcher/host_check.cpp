@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "launcher/dos_install.h"
+
 namespace zarn {
 namespace {
 
@@ -13,16 +15,17 @@ constexpr int piece_size = 80;
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Ends the program unless telix.exe is in the current directory.
-void check_host() {
-    char host_path[pf::max_path + sizeof "/telix.exe"];
+void check_host(DosInstall& install) {
+    char host_path[pf::max_path + 1 + sizeof host_program];
     if (!pf::current_directory(host_path, pf::max_path)) {
         pf::report_error("zarn: cannot read the current directory");
         pf::end_program(1);
     }
     // At the root the directory already ends in a slash.
     const std::size_t n = std::strlen(host_path);
-    append_text(host_path, sizeof host_path, n > 0 && host_path[n - 1] == '/' ? "telix.exe" : "/telix.exe");
-    if (!pf::path_exists(host_path)) {
+    if (n == 0 || host_path[n - 1] != '/') append_text(host_path, sizeof host_path, "/");
+    append_text(host_path, sizeof host_path, host_program);
+    if (!path_exists(install, host_path)) {
         pf::write_output_line("Unable to find TELIX.EXE on current directory\a\a\n");
         pf::end_program(1);
     }
@@ -65,16 +68,16 @@ void read_pieces(pf::TextFile* file, ScriptDir& script_dir) {
 
 }  // namespace
 
-bool read_script_dir(ScriptDir& script_dir) {
-    pf::TextFile* file = pf::open_text_file("telix.cnf");
+bool read_script_dir(DosInstall& install, ScriptDir& script_dir) {
+    pf::TextFile* file = open_text_file(install, host_config);
     if (file == nullptr) return false;
     read_pieces(file, script_dir);
     return true;
 }
 
-void locate_host(ScriptDir& script_dir) {
-    check_host();
-    pf::TextFile* file = pf::open_text_file("telix.cnf");
+void locate_host(DosInstall& install, ScriptDir& script_dir) {
+    check_host(install);
+    pf::TextFile* file = open_text_file(install, host_config);
     if (file == nullptr) {
         pf::report_error("Unable to open TELIX.CNF\a\a");
         pf::end_program(1);

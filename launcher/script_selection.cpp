@@ -45,20 +45,20 @@ void build_script_path(const char* script_dir, const char* script_name, ScriptPa
     // The sizes of the three buffers make the whole path always fit.
     append_text(path, sizeof path, script_dir);
     append_text(path, sizeof path, script_name);
-    append_text(path, sizeof path, ".slc");
+    append_text(path, sizeof path, script_extension);
 }
 
-int script_exists(const char* script_name, const char* script_dir) {
+int script_exists(DosInstall& install, const char* script_name, const char* script_dir) {
     if (script_name[0] == '\\') return 0;
     ScriptPath path;
     build_script_path(script_dir, script_name, path);
-    return pf::can_open_for_reading(path) ? 1 : 0;
+    return can_open_for_reading(install, path) ? 1 : 0;
 }
 
-int select_script(ScriptName& script_name, const char* script_dir, int ask_first) {
+int select_script(DosInstall& install, ScriptName& script_name, const char* script_dir, int ask_first) {
     for (bool ask = ask_first != 0;; ask = true) {
         if (ask) ask_for_name(script_name);
-        if (script_exists(script_name, script_dir) == 1) {
+        if (script_exists(install, script_name, script_dir) == 1) {
             pf::clear_screen();
             return 0;
         }

@@ -1,6 +1,7 @@
 #include "launcher/status_screen.h"
 
 #include "launcher/script_selection.h"
+#include "launcher/warning.h"
 
 namespace zarn {
 namespace {
@@ -24,7 +25,7 @@ const char* sleep_guard_text(platform::SleepGuard guard) {
     case platform::SleepGuard::held_off: return "Sleep is held off until the launch";
     case platform::SleepGuard::none: break;
     }
-    return "Warning: the machine may sleep through the launch; keep it awake";
+    return warning_text<"the machine may sleep through the launch; keep it awake">();
 }
 
 void draw_status_screen(ClockReading launch, const char* script_name, const char* script_dir, const char* warning,

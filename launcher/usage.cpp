@@ -88,18 +88,25 @@ bool completable(const char* name) {
 
 // Prints a name that zarn would take as its script: one the script test
 // accepts as it stands on the command line, and that completion can carry.
-void print_script(const char* name, void* script_dir) {
+// What the listing of scripts tests names with.
+struct ScriptListing {
+    DosInstall install;
+    ScriptDir dir;
+};
+
+void print_script(const char* name, void* context) {
+    ScriptListing& listing = *static_cast<ScriptListing*>(context);
     if (!completable(name) || std::strlen(name) >= script_name_size) return;
-    if (script_exists(name, static_cast<const char*>(script_dir)) == 1) pf::write_output_line(name);
+    if (script_exists(listing.install, name, listing.dir) == 1) pf::write_output_line(name);
 }
 
-[[noreturn]] void list_scripts() {
-    ScriptDir dir;
-    if (!read_script_dir(dir)) {
+[[noreturn]] void print_scripts() {
+    ScriptListing listing;
+    if (!read_script_dir(listing.install, listing.dir)) {
         pf::report_error("zarn: cannot open telix.cnf");
         pf::end_program(1);
     }
-    pf::list_scripts(dir, print_script, dir);
+    list_scripts(listing.install, listing.dir, print_script, &listing);
     pf::end_program(0);
 }
 
@@ -108,7 +115,7 @@ void print_script(const char* name, void* script_dir) {
 void answer_options(int argc, const char* const argv[]) {
     if (argc < 2) return;
     const char* option = argv[1];
-    if (std::strcmp(option, "--list-scripts") == 0) list_scripts();
+    if (std::strcmp(option, "--list-scripts") == 0) print_scripts();
     if (std::strcmp(option, "--version") == 0) {
         pf::write_output_line("zarn " ZARN_VERSION);
         pf::end_program(0);

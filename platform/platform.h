@@ -1,6 +1,6 @@
 // The launcher's only door to the machine: a 25x80 text screen on the
 // controlling terminal, the standard streams, a polled keyboard, the clock,
-// files and process replacement.
+// files and folders as the system names them, and process replacement.
 #pragma once
 
 #include <cstddef>
@@ -112,10 +112,28 @@ ClockReading time_asleep();
 
 // Copies the current directory into buffer; false when it does not fit.
 bool current_directory(char* buffer, std::size_t size);
-// Whether something of that name exists.
+// Whether something of that name exists, its links followed.
 bool path_exists(const char* path);
 // Whether path names a file that opens for reading (a directory does not).
 bool can_open_for_reading(const char* path);
+
+// What a name stands for, its links followed.
+enum class PathKind { missing, folder, regular, other };
+struct PathFacts {
+    PathKind kind = PathKind::missing;
+    std::int64_t modified = 0;  // seconds since 1970
+};
+PathFacts path_facts(const char* path);
+
+// Calls visit once with the name of each entry of the folder dir, "." and
+// ".." among them, in no set order; false when it cannot be listed.
+bool list_folder(const char* dir, void (*visit)(const char* name, void* context), void* context);
+
+// What an errno value means to the caller.
+enum class ErrorKind { missing, is_folder, not_permitted, other };
+ErrorKind error_kind(int error);
+// The errno value of a name that is not there.
+int missing_error();
 
 // The errno value of a name that is not a regular file: a device, a FIFO, a
 // socket; errno values of the system itself are all below it.
@@ -131,6 +149,15 @@ TextFile* open_text_file(const char* name);
 bool read_piece(TextFile* file, char* buffer, int size);
 // Closes a file from open_text_file.
 void close_text_file(TextFile* file);
+
+struct DataFile;
+// Opens a regular file for reading its bytes as they are, without waiting on
+// a FIFO; nullptr for anything else or on failure.
+DataFile* open_data_file(const char* name);
+// Reads up to size bytes; 0 at the end or on failure.
+std::size_t read_data(DataFile* file, char* buffer, std::size_t size);
+// Closes a file from open_data_file.
+void close_data_file(DataFile* file);
 
 // What a file is, as far as starting it goes.
 enum class FileKind {
@@ -158,41 +185,21 @@ struct FileFacts {
     int error = 0;             // an errno value, for not_runnable
     bool no_interpreter = false;  // a "#!" script whose interpreter is missing
     ExecFormat format = ExecFormat::known_or_unread;  // for native
-    char path[max_path] = "";  // the name it stands under, in the case it has
+    char path[max_path] = "";  // the name it was looked at under
 };
 
-// Looks at the file path names, found without regard to the case of its
-// letters as DOS finds it: whether it may run is the permission to execute,
-// and its first bytes are looked at only where they can be read.
+// Looks at the file path names exactly: whether it may run is the permission
+// to execute, and its first bytes are looked at only where they can be read.
 void examine_file(const char* path, FileFacts& facts);
-
-// The host directory of each DOS drive A to Z; empty when not mapped.
-struct DriveTable {
-    char dirs[26][max_path];
-};
-
-// At most this much of the DOSBox configuration is read for its mount lines.
-inline constexpr std::size_t dosbox_conf_cap = std::size_t{1} << 20;
-
-// Fills the drive table: ZARN_DRIVE_A to ZARN_DRIVE_Z, and for the letters
-// not set there the mount lines of the DOSBox configuration in use. They are
-// read once, for this and for DOS paths, and kept until forget_drive_table.
-void read_drive_table(DriveTable& table);
-// Makes the next DOS path or read_drive_table read the drives anew.
-void forget_drive_table();
-// Whether the DOSBox configuration read last was over dosbox_conf_cap, so that
-// mount lines beyond it do not count; false when none has been read.
-bool dosbox_conf_cut();
 
 // The absolute form of path with no symbolic link, "." or ".."; false when
 // it cannot be had or does not fit in size bytes.
 bool resolve_path(const char* path, char* out, std::size_t size);
 
-// Calls visit once with each NAME, in byte order, for which the script
-// directory holds an entry named script_dir + NAME + ".slc", found as the
-// script test finds it (any case, DOS paths through the drive table), NAME in
-// its case on disk; whether the script test accepts NAME is the caller's test.
-void list_scripts(const char* script_dir, void (*visit)(const char* name, void* context), void* context);
+// Calls look with name in each folder of PATH, in its order, until look
+// returns true; an empty entry is the current folder, and an entry too long
+// to be a folder is given as nullptr. False when look never returned true.
+bool search_path(const char* name, bool (*look)(const char* candidate, void* context), void* context);
 
 // The value of an environment variable, or nullptr.
 const char* environment_value(const char* name);

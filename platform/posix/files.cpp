@@ -1,5 +1,5 @@
-// Files: the current directory, existence tests, DOS text files, and what
-// a file is as execve and DOSBox would judge it.
+// Files: the current directory, existence tests, folder listings, DOS text
+// files, plain reads, the PATH search, and what a file is as execve judges it.
 #include <bit>
 #include <cerrno>
 #include <climits>
@@ -10,14 +10,15 @@
 #include <cstring>
 #include <string>
 
+#include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "platform/core/path_list.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_internal.h"
 
 namespace zarn::platform {
 namespace {
@@ -55,14 +56,12 @@ int next_char(FILE* stream) {
 bool current_directory(char* buffer, std::size_t size) { return getcwd(buffer, size) != nullptr; }
 
 bool path_exists(const char* path) {
-    std::string found;
-    return posix::find_file(path, found);
+    struct stat status {};
+    return stat(path, &status) == 0;
 }
 
 bool can_open_for_reading(const char* path) {
-    std::string found;
-    if (!posix::find_file(path, found)) return false;
-    const int fd = open_without_blocking(found.c_str());
+    const int fd = open_without_blocking(path);
     if (fd < 0) return false;
     struct stat status {};
     const bool file = fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
@@ -70,24 +69,50 @@ bool can_open_for_reading(const char* path) {
     return file;
 }
 
+PathFacts path_facts(const char* path) {
+    struct stat status {};
+    if (stat(path, &status) != 0) return {};
+    const PathKind kind = S_ISDIR(status.st_mode) ? PathKind::folder
+                          : S_ISREG(status.st_mode) ? PathKind::regular
+                                                    : PathKind::other;
+    return {kind, static_cast<std::int64_t>(status.st_mtime)};
+}
+
+bool list_folder(const char* dir, void (*visit)(const char* name, void* context), void* context) {
+    DIR* listing = opendir(dir);
+    if (listing == nullptr) return false;
+    while (const dirent* entry = readdir(listing)) visit(entry->d_name, context);
+    closedir(listing);
+    return true;
+}
+
+ErrorKind error_kind(int error) {
+    switch (error) {
+    case ENOENT: return ErrorKind::missing;
+    case EISDIR: return ErrorKind::is_folder;
+    case EACCES: return ErrorKind::not_permitted;
+    default: return ErrorKind::other;
+    }
+}
+
+int missing_error() { return ENOENT; }
+
 const char* error_text(int error) {
     return error == error_not_regular_file ? "not a regular file" : std::strerror(error);
 }
 
 TextFile* open_text_file(const char* name) {
-    std::string found;
     struct stat status {};
-    if (!posix::find_file(name, found)) {
-        // The exact name may be there and unusable, a link loop say.
-        errno = stat(name, &status) != 0 && errno != ENOENT && errno != ENOTDIR ? errno : ENOENT;
+    if (stat(name, &status) != 0) {
+        // A link loop says so; a missing folder on the way is a missing file.
+        if (errno == ENOTDIR) errno = ENOENT;
         return nullptr;
     }
-    if (stat(found.c_str(), &status) != 0) return nullptr;
     if (!S_ISREG(status.st_mode)) {
         errno = S_ISDIR(status.st_mode) ? EISDIR : error_not_regular_file;
         return nullptr;
     }
-    const int fd = open_without_blocking(found.c_str());
+    const int fd = open_without_blocking(name);
     if (fd < 0) return nullptr;
     FILE* stream = fdopen(fd, "r");
     if (stream == nullptr) close(fd);
@@ -108,6 +133,33 @@ bool read_piece(TextFile* file, char* buffer, int size) {
 }
 
 void close_text_file(TextFile* file) { std::fclose(stream_of(file)); }
+
+DataFile* open_data_file(const char* name) {
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    // The descriptor plus one, so that descriptor 0 is no null pointer.
+    return reinterpret_cast<DataFile*>(static_cast<std::intptr_t>(fd) + 1);
+}
+
+std::size_t read_data(DataFile* file, char* buffer, std::size_t size) {
+    const int fd = static_cast<int>(reinterpret_cast<std::intptr_t>(file) - 1);
+    for (;;) {
+        const ssize_t n = read(fd, buffer, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) return 0;
+    }
+}
+
+void close_data_file(DataFile* file) { close(static_cast<int>(reinterpret_cast<std::intptr_t>(file) - 1)); }
+
+bool search_path(const char* name, bool (*look)(const char* candidate, void* context), void* context) {
+    return path_list::search(environment_value("PATH"), name, look, context);
+}
 
 namespace {
 
@@ -199,7 +251,7 @@ void classify(const char* path, FileFacts& facts) {
     std::size_t size = 0;
     const bool readable = read_head(path, head, size);
     if (readable && size >= 2 && ((head[0] == 'M' && head[1] == 'Z') || (head[0] == 'Z' && head[1] == 'M'))) {
-        facts.kind = FileKind::dos;  // DOSBox runs it; its mode does not matter
+        facts.kind = FileKind::dos;  // an emulator runs it; its mode does not matter
         return;
     }
     if (faccessat(AT_FDCWD, path, X_OK, AT_EACCESS) != 0) return cannot_run(facts, errno);
@@ -221,15 +273,11 @@ void classify(const char* path, FileFacts& facts) {
 
 void examine_file(const char* path, FileFacts& facts) {
     facts = FileFacts{};
-    std::string found;
+    // A symbolic link to nothing is there, though nothing can be read.
     struct stat link {};
-    if (!posix::find_file(path, found)) {
-        // A symbolic link to nothing is there, though nothing can be read.
-        if (lstat(path, &link) != 0) return;
-        found = path;
-    }
-    if (found.size() >= sizeof facts.path) return cannot_run(facts, ENAMETOOLONG);
-    std::memcpy(facts.path, found.c_str(), found.size() + 1);
+    if (lstat(path, &link) != 0) return;
+    if (std::strlen(path) >= sizeof facts.path) return cannot_run(facts, ENAMETOOLONG);
+    std::strcpy(facts.path, path);
     classify(facts.path, facts);
 }
 

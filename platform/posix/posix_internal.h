@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
-#include "platform/core/dos_paths.h"
 #include "platform/platform.h"
 
 struct termios;
@@ -99,28 +97,5 @@ void close_second_timer();
 bool take_sleep_inhibitor(const char* why);
 // Lets go of the inhibitor, if one is held. Async-signal-safe.
 void release_sleep_inhibitor();
-
-// The file a name stands for: the exact name when it exists, else a DOS path
-// through the drive table and each component matched without regard to case.
-bool find_file(const char* path, std::string& found);
-
-// What DOS paths are read with: the drive table (ZARN_DRIVE_C and the like,
-// else DOSBox's mounts), the drive that holds the current directory (0 for
-// none), whether this is a DOS install (a drive holds the current directory,
-// or its telix.exe is a DOS program), and whether DOSBox's configuration was
-// longer than dosbox_conf_cap.
-struct DosSetup {
-    dos::DriveTable table;
-    char current_drive = 0;
-    bool dos_install = false;
-    bool conf_cut = false;
-};
-
-// The DOS setup: read when first needed, then kept until forget_drive_table.
-const DosSetup& dos_setup();
-
-// Whether path is read as a DOS path here; the setup is read only for a path
-// that has a DOS path's form.
-bool read_as_dos(const std::string& path);
 
 }  // namespace zarn::platform::posix

@@ -205,7 +205,7 @@ bool make_wake_pipe() {
 }
 
 bool term_is_usable() {
-    const char* term = std::getenv("TERM");
+    const char* term = environment_value("TERM");
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
@@ -270,7 +270,7 @@ void start() {
     }
     // Writes never wait either: a terminal that takes no output must not hold
     // back the launch, a key or a signal's restore. Both are zarn's own opens,
-    // so the shell and Telix never see O_NONBLOCK on theirs.
+    // so the shell and the program that replaces zarn never see O_NONBLOCK on theirs.
     if (fcntl(tty, F_SETFL, fcntl(tty, F_GETFL) | O_NONBLOCK) != 0) {
         report_error("zarn: cannot set up /dev/tty");
         std::exit(1);
