@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
+#include "platform/core/exec_formats.h"
+#include "platform/core/path_list.h"
 
 namespace zarn::fake {
 namespace {
@@ -14,9 +15,13 @@ Machine the_machine;
 
 Machine& machine() { return the_machine; }
 
-void reset() {
-    the_machine = Machine{};
-    platform::forget_drive_table();
+void reset() { the_machine = Machine{}; }
+
+void fresh_run() {
+    Machine fresh;
+    fresh.files = std::move(the_machine.files);
+    fresh.environment = std::move(the_machine.environment);
+    the_machine = std::move(fresh);
 }
 
 int writes_at(int row, int col) {
@@ -192,7 +197,8 @@ const char* environment_value(const char* name) {
 int exec_program(const char* path, const char* const argv[]) {
     machine().exec_paths.push_back(path);
     if (machine().refused_paths.count(path) != 0) return EACCES;
-    if (access(path, F_OK) != 0) return errno;
+    const fake::Found found = machine().files.find(path);
+    if (found.error != 0) return found.error;
     fake::HostStarted started{path, {}};
     for (const char* const* arg = argv; *arg != nullptr; ++arg) started.argv.push_back(*arg);
     throw started;
@@ -200,6 +206,195 @@ int exec_program(const char* path, const char* const argv[]) {
 
 void write_error_parts(const char* before, const char* outside, const char* after) {
     machine().err += std::string(before) + outside + after + "\n";
+}
+
+}  // namespace zarn::platform
+
+// The file tree.
+namespace zarn::platform {
+namespace {
+
+using fake::Found;
+using fake::Node;
+
+const fake::Files& files() { return machine().files; }
+
+bool readable(const Node& node) { return (node.mode & 0400) != 0; }
+bool executable(const Node& node) { return (node.mode & 0100) != 0; }
+
+}  // namespace
+
+bool current_directory(char* buffer, std::size_t size) {
+    const std::string& cwd = files().cwd;
+    if (cwd.size() >= size) return false;
+    std::memcpy(buffer, cwd.c_str(), cwd.size() + 1);
+    return true;
+}
+
+bool path_exists(const char* path) { return files().find(path).error == 0; }
+
+bool can_open_for_reading(const char* path) {
+    const Found found = files().find(path);
+    return found.error == 0 && found.node->kind != Node::Kind::folder && readable(*found.node);
+}
+
+PathFacts path_facts(const char* path) {
+    const Found found = files().find(path);
+    if (found.error != 0) return {};
+    const Node::Kind kind = found.node->kind;
+    return {kind == Node::Kind::folder ? PathKind::folder
+            : kind == Node::Kind::file ? PathKind::regular
+                                       : PathKind::other,
+            found.node->modified};
+}
+
+bool list_folder(const char* dir, void (*visit)(const char* name, void* context), void* context) {
+    const Found found = files().find(dir);
+    if (found.error != 0 || found.node->kind != Node::Kind::folder) return false;
+    for (const std::string& name : files().names_in(found.path)) visit(name.c_str(), context);
+    return true;
+}
+
+ErrorKind error_kind(int error) {
+    switch (error) {
+    case ENOENT: return ErrorKind::missing;
+    case EISDIR: return ErrorKind::is_folder;
+    case EACCES: return ErrorKind::not_permitted;
+    default: return ErrorKind::other;
+    }
+}
+
+int missing_error() { return ENOENT; }
+
+const char* error_text(int error) {
+    return error == error_not_regular_file ? "not a regular file" : std::strerror(error);
+}
+
+// An open file: what of its bytes has been read, and how far.
+struct TextFile {
+    const Node* node;
+    std::uint64_t next = 0;  // the offset of the bytes after those held
+    std::string held;
+    std::size_t at = 0;
+    // The next byte, or -1 at the end.
+    int peek() {
+        if (at == held.size()) {
+            held = machine().files.read(*node, next, 1 << 16);
+            next += held.size();
+            at = 0;
+        }
+        return at < held.size() ? static_cast<unsigned char>(held[at]) : -1;
+    }
+};
+struct DataFile {
+    const Node* node;
+    std::uint64_t at = 0;
+};
+
+TextFile* open_text_file(const char* name) {
+    const Found found = files().find(name);
+    if (found.error != 0) {
+        errno = found.error == ENOTDIR ? ENOENT : found.error;
+        return nullptr;
+    }
+    if (found.node->kind != Node::Kind::file) {
+        errno = found.node->kind == Node::Kind::folder ? EISDIR : error_not_regular_file;
+        return nullptr;
+    }
+    if (!readable(*found.node)) {
+        errno = EACCES;
+        return nullptr;
+    }
+    TextFile* file = new TextFile;
+    file->node = found.node;
+    return file;
+}
+
+bool read_piece(TextFile* file, char* buffer, int size) {
+    int length = 0;
+    // CR LF is LF, and Ctrl-Z ends the file for this read and every later one.
+    while (length < size - 1 && file->peek() >= 0 && file->peek() != 0x1A) {
+        const char c = static_cast<char>(file->peek());
+        ++file->at;
+        if (c == '\r' && file->peek() == '\n') continue;
+        buffer[length++] = c;
+        if (c == '\n') break;
+    }
+    buffer[length] = '\0';
+    return length > 0;
+}
+
+void close_text_file(TextFile* file) { delete file; }
+
+DataFile* open_data_file(const char* name) {
+    const Found found = files().find(name);
+    if (found.error != 0 || found.node->kind != Node::Kind::file || !readable(*found.node)) return nullptr;
+    return new DataFile{found.node};
+}
+
+std::size_t read_data(DataFile* file, char* buffer, std::size_t size) {
+    const std::string bytes = files().read(*file->node, file->at, size);
+    bytes.copy(buffer, bytes.size());
+    file->at += bytes.size();
+    return bytes.size();
+}
+
+void close_data_file(DataFile* file) { delete file; }
+
+namespace {
+
+void cannot_run(FileFacts& facts, int error) {
+    facts.kind = FileKind::not_runnable;
+    facts.error = error;
+}
+
+// What the system would make of a file that is there, as a user not root.
+void classify(const Found& found, FileFacts& facts) {
+    if (found.error != 0) return cannot_run(facts, found.error);
+    const Node& node = *found.node;
+    if (node.kind == Node::Kind::folder) return cannot_run(facts, EISDIR);
+    if (node.kind != Node::Kind::file) return cannot_run(facts, EACCES);
+    const std::string head = readable(node) ? files().read(node, 0, 256) : "";
+    if (readable(node) && head.size() >= 2 && (head.compare(0, 2, "MZ") == 0 || head.compare(0, 2, "ZM") == 0)) {
+        facts.kind = FileKind::dos;
+        return;
+    }
+    if (!executable(node)) return cannot_run(facts, EACCES);
+    facts.kind = FileKind::native;
+    if (!readable(node)) return;
+    if (head.size() >= 2 && head[0] == '#' && head[1] == '!') {
+        const std::string interpreter = exec_formats::interpreter_of(head.data(), head.size());
+        const Found program = files().find(interpreter);
+        facts.kind = FileKind::script;
+        if (interpreter.empty() || program.error != 0 || !executable(*program.node)) {
+            cannot_run(facts, ENOENT);
+            facts.no_interpreter = true;
+        }
+        return;
+    }
+    facts.format = exec_formats::judge(reinterpret_cast<const unsigned char*>(head.data()), head.size(),
+                                       machine().cpu.c_str());
+}
+
+}  // namespace
+
+void examine_file(const char* path, FileFacts& facts) {
+    facts = FileFacts{};
+    if (files().find(path, false).error != 0) return;
+    if (std::strlen(path) >= sizeof facts.path) return cannot_run(facts, ENAMETOOLONG);
+    std::strcpy(facts.path, path);
+    classify(files().find(path), facts);
+}
+
+bool resolve_path(const char* path, char* out, std::size_t size) {
+    const Found found = files().find(path);
+    if (found.error != 0 || found.path.size() >= size) return false;
+    std::memcpy(out, found.path.c_str(), found.path.size() + 1);
+    return true;
+}
+
+bool search_path(const char* name, bool (*look)(const char* candidate, void* context), void* context) {
+    return path_list::search(environment_value("PATH"), name, look, context);
 }
 
 }  // namespace zarn::platform

@@ -1,5 +1,6 @@
 // A platform for tests, linked in place of the terminal one: a screen model,
-// captured streams, scripted input, keys and clock, and a recorded end.
+// captured streams, scripted input, keys and clock, an environment and a file
+// tree in memory, and a recorded end.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/text_layout.h"
+#include "tests/fake/fake_files.h"
 #include "platform/platform.h"
 
 namespace zarn::fake {
@@ -95,6 +97,8 @@ struct Machine {
     std::vector<std::string> exec_paths;
     std::set<std::string> refused_paths;  // execve refuses them, as it does a missing file
     std::map<std::string, std::string> environment;
+    Files files;
+    std::string cpu = "x86_64";  // what uname would call the processor
     platform::SleepGuard sleep_guard = platform::SleepGuard::wakes;  // what guarding the launch gives
     std::vector<ClockReading> guarded_launches;                     // each launch guarded, in order
     std::vector<std::string> sleep_reasons;
@@ -105,6 +109,8 @@ struct Machine {
 // The one machine of the test process, fresh after reset().
 Machine& machine();
 void reset();
+// A fresh machine that keeps the files and the environment of the last.
+void fresh_run();
 
 // The writes to row, col so far.
 int writes_at(int row, int col);

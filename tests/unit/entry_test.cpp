@@ -5,12 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "tests/unit/support.h"
 
@@ -216,7 +213,7 @@ TEST_F(Entry, TheLaunchFollowsWhatChangedInItsLastSecond) {
         int tries;  // execve calls
     } rows[] = {
         {"telix.exe goes from the current directory, one is along PATH",
-         [&] { m().on_reaching[launch] = [] { std::remove("telix.exe"); }; }, "bin/telix.exe", "/sLOGON", 2},
+         [&] { m().on_reaching[launch] = [] { test::files().remove("telix.exe"); }; }, "bin/telix.exe", "/sLOGON", 2},
         {"Alt-S picks another script",
          [&] {
              // The first key's pass has made the plan already.
@@ -227,7 +224,7 @@ TEST_F(Entry, TheLaunchFollowsWhatChangedInItsLastSecond) {
         {"the clock steps past the launch, as after a stop, and telix.exe goes",
          [&] {
              m().clock_steps[launch] = launch + 3600;
-             m().on_reaching[launch + 3600] = [] { std::remove("telix.exe"); };
+             m().on_reaching[launch + 3600] = [] { test::files().remove("telix.exe"); };
          },
          "bin/telix.exe", "/sLOGON", 1},
     };
@@ -261,20 +258,18 @@ TEST_F(Entry, TheLastSecondsPlanUsesTheDrivesTheCheckRead) {
         {"the configuration changes in the last second", false, false},
         {"it changes, and Alt-S picks another script", true, true},
     };
-    const char* saved = std::getenv("ZARN_DOSBOX_CONF");
-    const std::string before = saved == nullptr ? "" : saved;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         test::Install install;
-        std::remove("telix.exe");
+        test::files().remove("telix.exe");
         install.write_program("TELIX.EXE", "MZ\x90");
         install.write("scripts/OTHER.slc", "");
         install.write_program("bin/dosbox");
         install.make_dir("other");
-        const std::string here = std::filesystem::canonical(install.path()).string();
+        const std::string here = install.path();
         const std::string conf = install.path() + "/dosbox.conf";
         install.write("dosbox.conf", "[autoexec]\nmount d " + install.path() + "\n");
-        setenv("ZARN_DOSBOX_CONF", conf.c_str(), 1);
+        m().environment["ZARN_DOSBOX_CONF"] = conf;
         m().environment["PATH"] = install.path() + "/bin";
         start_at(last_second - 1, 7200);
         m().on_reaching[last_second] = [&] {
@@ -294,7 +289,6 @@ TEST_F(Entry, TheLastSecondsPlanUsesTheDrivesTheCheckRead) {
         EXPECT_EQ(outcome.host.argv[5], mounts[1]);
         EXPECT_EQ(m().exec_paths.size(), 1u);
     }
-    if (saved == nullptr) unsetenv("ZARN_DOSBOX_CONF"); else setenv("ZARN_DOSBOX_CONF", before.c_str(), 1);
 }
 
 TEST_F(Entry, ALongScriptNameIsRefusedBeforeAnythingIsShown) {
@@ -389,9 +383,9 @@ TEST_F(Entry, ListScriptsGivesTheNamesTheScriptTestTakes) {
 
 TEST_F(Entry, ListScriptsTakesLinksAsTheScriptTestDoes) {
     test::Install install("scriptdir \"scripts/\"\n", {"LOGON"});
-    ASSERT_EQ(symlink("LOGON.slc", "scripts/LINK.slc"), 0);
-    ASSERT_EQ(symlink("NOWHERE.slc", "scripts/DANGLING.slc"), 0);
-    ASSERT_EQ(symlink(".", "scripts/HERE.slc"), 0);
+    test::files().link("scripts/LINK.slc", "LOGON.slc");
+    test::files().link("scripts/DANGLING.slc", "NOWHERE.slc");
+    test::files().link("scripts/HERE.slc", ".");
     test::run_zarn({"--list-scripts"});
     EXPECT_EQ(m().out, "LINK\nLOGON\n");
 }
@@ -402,10 +396,8 @@ TEST_F(Entry, ListScriptsOfADosDirectoryGivesWhatItsPathReaches) {
     install.write("dos/TELIX/SCRIPTS/A\\B.SLC", "");  // C:\TELIX\SCRIPTS\A\B.slc is another file
     install.make_dir("dos/TELIX/SCRIPTS/DIR.SLC");
     install.write_program("telix.exe", "MZ\x90");  // a DOS install, whose paths may be DOS paths
-    setenv("ZARN_DRIVE_C", (install.path() + "/dos").c_str(), 1);
-    platform::forget_drive_table();
+    m().environment["ZARN_DRIVE_C"] = install.path() + "/dos";
     test::run_zarn({"--list-scripts"});
-    unsetenv("ZARN_DRIVE_C");
     EXPECT_EQ(m().out, "LOGON\n");
 }
 

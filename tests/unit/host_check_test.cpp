@@ -3,15 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
-
-#include <sys/stat.h>
 
 #include "tests/unit/support.h"
 
@@ -50,12 +42,12 @@ TEST(ScriptDirLine, MatchesTheKeyAndTakesTheSecondRun) {
 }
 
 test::Outcome locate(ScriptDir& dir) {
-    return test::run([&] { locate_host(dir); });
+    return test::run([&] { locate_host(test::dos(), dir); });
 }
 
 TEST(LocateHost, EndsWhenTelixExeIsMissingWithoutOpeningTheConfiguration) {
     test::Install install;
-    std::remove("telix.exe");
+    test::files().remove("telix.exe");
     ScriptDir dir = "";
     const test::Outcome outcome = locate(dir);
     EXPECT_EQ(outcome.kind, test::Outcome::Kind::ended);
@@ -67,7 +59,7 @@ TEST(LocateHost, EndsWhenTelixExeIsMissingWithoutOpeningTheConfiguration) {
 
 TEST(LocateHost, EndsWithTheSystemMessageWhenTelixCnfDoesNotOpen) {
     test::Install install;
-    std::remove("telix.cnf");
+    test::files().remove("telix.cnf");
     ScriptDir dir = "";
     const test::Outcome outcome = locate(dir);
     EXPECT_EQ(outcome.status, 1);
@@ -129,31 +121,29 @@ TEST(LocateHost, ATelixCnfThatIsNotARegularFileDoesNotOpen) {
     } rows[] = {
         {"missing", [](test::Install&) {}, "No such file or directory"},
         {"a directory", [](test::Install& i) { i.make_dir("telix.cnf"); }, "Is a directory"},
-        {"a symbolic link loop", [](test::Install&) { ASSERT_EQ(symlink("telix.cnf", "telix.cnf"), 0); },
+        {"a symbolic link loop", [](test::Install&) { test::files().link("telix.cnf", "telix.cnf"); },
          "Too many levels of symbolic links"},
-        {"a device", [](test::Install&) { ASSERT_EQ(symlink("/dev/zero", "telix.cnf"), 0); }, "not a regular file"},
-        {"a FIFO", [](test::Install&) { ASSERT_EQ(mkfifo("telix.cnf", 0644), 0); }, "not a regular file"},
-        {"a socket",
+        {"a device",
          [](test::Install&) {
-             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::strcpy(address.sun_path, "telix.cnf");
-             ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-             close(fd);
+             test::files().make_special("/dev/zero", fake::Node::Kind::device);
+             test::files().link("telix.cnf", "/dev/zero");
          },
+         "not a regular file"},
+        {"a FIFO", [](test::Install&) { test::files().make_special("telix.cnf", fake::Node::Kind::fifo); },
+         "not a regular file"},
+        {"a socket", [](test::Install&) { test::files().make_special("telix.cnf", fake::Node::Kind::socket); },
          "not a regular file"},
         {"a link to a regular file",
          [](test::Install& i) {
              i.write("real.cnf", "scriptdir \"linked/\"\n");
-             ASSERT_EQ(symlink("real.cnf", "telix.cnf"), 0);
+             test::files().link("telix.cnf", "real.cnf");
          },
          ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         test::Install install;
-        std::remove("telix.cnf");
+        test::files().remove("telix.cnf");
         r.make(install);
         ScriptDir dir = "stale";
         const test::Outcome outcome = locate(dir);
@@ -170,13 +160,13 @@ TEST(LocateHost, ATelixCnfThatIsNotARegularFileDoesNotOpen) {
 
 // Writes count bytes of one line after another, then the tail.
 void write_big(const test::Install& install, std::size_t count, char fill, const std::string& tail) {
-    std::FILE* out = std::fopen((install.path() + "/telix.cnf").c_str(), "wb");
-    ASSERT_NE(out, nullptr);
     std::string chunk(1 << 20, fill);
     for (std::size_t i = 100; i < chunk.size(); i += 101) chunk[i] = '\n';
-    for (std::size_t done = 0; done < count; done += chunk.size()) std::fwrite(chunk.data(), 1, chunk.size(), out);
-    std::fputs(tail.c_str(), out);
-    std::fclose(out);
+    std::string content;
+    content.reserve(count + tail.size());
+    for (std::size_t done = 0; done < count; done += chunk.size()) content += chunk;
+    content += tail;
+    install.write("telix.cnf", content);
 }
 
 TEST(LocateHost, ReadsBigAndOddFiles) {

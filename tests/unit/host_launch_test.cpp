@@ -2,21 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "launcher/dosbox_command.h"
+#include "launcher/warning.h"
 #include "launcher/zarn_types.h"
 #include "tests/unit/support.h"
 
@@ -28,7 +19,7 @@ using test::Outcome;
 fake::Machine& m() { return fake::machine(); }
 
 Outcome launch(const char* name) {
-    return test::run([&] { launch_host(name); });
+    return test::run([&] { launch_host(test::dos(), name); });
 }
 
 std::vector<std::string> arguments(const Command& command) {
@@ -37,27 +28,13 @@ std::vector<std::string> arguments(const Command& command) {
     return out;
 }
 
-TEST(PathEntries, SplitAtColonsWithEmptyEntriesAsTheCurrentDirectory) {
-    struct Row {
-        std::string path;
-        std::vector<std::string> dirs;
-    } rows[] = {
-        {"/a:/b", {"/a", "/b"}},
-        {"/a:", {"/a", "."}},
-        {":/a", {".", "/a"}},
-        {"/a::/b", {"/a", ".", "/b"}},
-        {"", {"."}},
-        {std::string(platform::max_path, 'x') + ":/b", {"(too long)", "/b"}},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.path.substr(0, 20));
-        std::vector<std::string> dirs;
-        const char* rest = r.path.c_str();
-        PathEntry entry;
-        while (next_path_entry(rest, entry)) dirs.push_back(entry.fits ? entry.dir : "(too long)");
-        EXPECT_EQ(dirs, r.dirs);
-    }
+// Maps drive letter to dir.
+void map(DriveTable& drives, char letter, const std::string& dir) {
+    ASSERT_TRUE(set_drive_folder(drives, letter, dir.c_str(), dir.size()));
 }
+
+// A refusal as the status screen shows it.
+std::string shown(const char* refusal) { return refusal != nullptr ? warning_prefix + std::string(refusal) : ""; }
 
 TEST(LaunchHost, StartsTelixExeWithTheScriptArgument) {
     struct Row {
@@ -96,8 +73,8 @@ TEST(LaunchHost, SearchesPathOnlyWhereNoFileOfThatNameExists) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        m() = fake::Machine{};
-        if (r.in_current) install.write_program("telix.exe"); else std::remove("telix.exe");
+        fake::fresh_run();
+        if (r.in_current) install.write_program("telix.exe"); else test::files().remove("telix.exe");
         m().environment["PATH"] = r.path;
         const Outcome outcome = launch("LOGON");
         ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
@@ -118,13 +95,13 @@ TEST(LaunchHost, AHostThatIsThereButCannotRunIsReportedAndEndsTheSearch) {
         {"a missing interpreter", [](test::Install& i) { i.write_program("telix.exe", "#!/nowhere/sh\n"); },
          "the interpreter on its #! line is missing"},
         {"a symbolic link to nothing",
-         [](test::Install& i) { ASSERT_EQ(symlink("nowhere", (i.path() + "/telix.exe").c_str()), 0); },
+         [](test::Install& i) { test::files().link(i.path() + "/telix.exe", "nowhere"); },
          "a symbolic link to nothing"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         test::Install install;
-        std::remove("telix.exe");
+        test::files().remove("telix.exe");
         r.make(install);
         install.write_program("one/telix.exe");
         m().environment["PATH"] = install.path() + "/one";
@@ -135,7 +112,7 @@ TEST(LaunchHost, AHostThatIsThereButCannotRunIsReportedAndEndsTheSearch) {
         EXPECT_EQ(m().out, "\n\n\nUnable to load Telix\a\a\n\n");
         EXPECT_EQ(m().err, "zarn: ./telix.exe: " + r.reason + "\n");
         WarningLine line;
-        EXPECT_NE(check_launch("LOGON", line), nullptr);
+        EXPECT_NE(check_launch(test::dos(), "LOGON", line), nullptr);
     }
 }
 
@@ -150,7 +127,7 @@ TEST(LaunchHost, AnExecFailureIsReportedWithTheSystemsReason) {
 
 TEST(LaunchHost, NoHostAnywhereNamesEveryPlaceLookedAt) {
     test::Install install;
-    std::remove("telix.exe");
+    test::files().remove("telix.exe");
     m().environment["PATH"] = "/nowhere:/neither";
     const Outcome outcome = launch("LOGON");
     EXPECT_EQ(outcome.status, 1);
@@ -161,11 +138,12 @@ TEST(LaunchHost, NoHostAnywhereNamesEveryPlaceLookedAt) {
               "zarn: /neither/telix.exe: No such file or directory\n");
 }
 
-// The first 64 bytes of this test's own program: an ELF header the system runs.
+// The first 64 bytes of a program of the fake machine's processor, x86_64:
+// an ELF header the system runs.
 std::string own_elf_header() {
-    std::ifstream self("/proc/self/exe", std::ios::binary);
     std::string head(64, '\0');
-    self.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.replace(0, 7, "\x7F" "ELF\x02\x01\x01");
+    head[18] = 62;  // EM_X86_64
     return head;
 }
 
@@ -180,7 +158,7 @@ constexpr std::size_t elf_class = 4, elf_data = 5, elf_machine = 18;
 // The launch as planned now: the row 22 line, "" when none, and whether it runs.
 std::string line_now(const char* script = "LOGON") {
     WarningLine line;
-    return check_launch(script, line) ? line : "";
+    return check_launch(test::dos(), script, line) ? line : "";
 }
 
 // A program execve refuses with ENOEXEC is warned of, and run all the same:
@@ -232,35 +210,14 @@ TEST(LaunchHost, TheWarningStandsOnTheStatusScreenBeforeTheWait) {
 }
 
 // The warning line for telix.exe with content and mode, and whether the plan
-// runs, as a user other than root sees it: the test drops root in a child.
+// runs, as a user other than root sees it.
 std::string judged_by_a_user(const std::string& content, unsigned mode) {
     test::Install install;
     install.write("telix.exe", content);
-    chmod("telix.exe", mode);
-    chmod(install.path().c_str(), 0755);
-    auto judge = [] {
-        LaunchPlan plan;
-        plan_launch("LOGON", plan);
-        return std::string(plan.runs ? "runs" : "fails") + (plan.line[0] != '\0' ? ": " : "") + plan.line;
-    };
-    if (geteuid() != 0) return judge();
-    int out[2];
-    if (pipe(out) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child == 0) {
-        close(out[0]);
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-        const std::string said = judge();
-        _exit(write(out[1], said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 3);
-    }
-    close(out[1]);
-    std::string said;
-    char buffer[256];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? said : "the child failed";
+    test::files().set_mode("telix.exe", mode);
+    LaunchPlan plan;
+    plan_launch(test::dos(), "LOGON", plan);
+    return std::string(plan.runs ? "runs" : "fails") + (plan.line[0] != '\0' ? ": " : "") + plan.line;
 }
 
 // Whether telix.exe may run is the right to execute it, as execve has it; its
@@ -295,31 +252,18 @@ class DosHost : public ::testing::Test {
 protected:
     void SetUp() override {
         install_.write_program("TELIX/TELIX.EXE", "MZ\x90");
-        std::remove("telix.exe");
-        chdir_to(install_.path() + "/TELIX");
+        test::files().remove("telix.exe");
+        test::go_to(install_.path() + "/TELIX");
         install_.write_program("bin/dosbox");
         home_ = install_.path() + "/home";
         install_.make_dir("home");
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "ZARN_DOSBOX", "ZARN_DOSBOX_CONF"}) saved_[name] = get(name);
-        setenv("HOME", home_.c_str(), 1);
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("ZARN_DOSBOX_CONF");
-        for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv((std::string("ZARN_DRIVE_") + letter).c_str());
+        m().environment["HOME"] = home_;
         m().environment["PATH"] = install_.path() + "/bin";
     }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value.empty()) unsetenv(name.c_str()); else setenv(name.c_str(), value.c_str(), 1);
-        }
-        for (char letter = 'A'; letter <= 'Z'; ++letter) unsetenv((std::string("ZARN_DRIVE_") + letter).c_str());
-    }
-    static std::string get(const char* name) { return std::getenv(name) ? std::getenv(name) : ""; }
-    static void chdir_to(const std::string& dir) { ASSERT_EQ(chdir(dir.c_str()), 0); }
-    std::string real(const std::string& path) const { return std::filesystem::canonical(path).string(); }
+    std::string real(const std::string& path) const { return test::files().find(path).path; }
 
     test::Install install_;
     std::string home_;
-    std::map<std::string, std::string> saved_;
 };
 
 TEST_F(DosHost, RunsUnderDosboxWithTheTelixDirectoryMounted) {
@@ -348,12 +292,12 @@ TEST_F(DosHost, TakesTheEmulatorAndTheConfigurationOfTheDosboxFamily) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        std::filesystem::remove_all(install_.path() + "/bin");
-        std::filesystem::remove_all(home_);
+        test::files().remove(install_.path() + "/bin");
+        test::files().remove(home_);
         for (const std::string& p : r.programs) install_.write_program("bin/" + p);
         install_.write("home/" + r.conf, "[autoexec]\nmount -t dir d \"" + install_.path() + "\"\n");
-        if (r.zarn_dosbox.empty()) unsetenv("ZARN_DOSBOX"); else setenv("ZARN_DOSBOX", r.zarn_dosbox.c_str(), 1);
-        m() = fake::Machine{};
+        fake::fresh_run();
+        m().environment.erase("ZARN_DOSBOX");
         m().environment["PATH"] = install_.path() + "/bin";
         if (!r.zarn_dosbox.empty()) m().environment["ZARN_DOSBOX"] = r.zarn_dosbox;
         const Outcome outcome = launch("LOGON");
@@ -368,9 +312,9 @@ TEST_F(DosHost, TakesTheEmulatorAndTheConfigurationOfTheDosboxFamily) {
 }
 
 TEST_F(DosHost, WithoutDosboxTheLaunchFailsAndIsWarnedOfBefore) {
-    std::filesystem::remove_all(install_.path() + "/bin");
+    test::files().remove(install_.path() + "/bin");
     WarningLine line;
-    EXPECT_STREQ(check_launch("LOGON", line), "Warning: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX");
+    EXPECT_STREQ(check_launch(test::dos(), "LOGON", line), "Warning: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX");
     const Outcome outcome = launch("LOGON");
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(m().err, "zarn: DOS telix.exe needs DOSBox; install it or set ZARN_DOSBOX\n");
@@ -380,7 +324,7 @@ TEST_F(DosHost, WithoutDosboxTheLaunchFailsAndIsWarnedOfBefore) {
 // check notes that the rest is unread; a launch that would fail says so instead.
 TEST_F(DosHost, AConfigurationOverTheCapIsNotedUnlessTheLaunchWouldFail) {
     const std::string conf = install_.path() + "/dosbox.conf";
-    setenv("ZARN_DOSBOX_CONF", conf.c_str(), 1);
+    m().environment["ZARN_DOSBOX_CONF"] = conf;
     struct Row {
         const char* name;
         std::string mount;
@@ -388,23 +332,23 @@ TEST_F(DosHost, AConfigurationOverTheCapIsNotedUnlessTheLaunchWouldFail) {
         const char* warning;
     } rows[] = {
         {"within the cap", "mount d \"" + install_.path() + "\"", 0, nullptr},
-        {"over the cap", "mount d \"" + install_.path() + "\"", platform::dosbox_conf_cap + 1,
+        {"over the cap", "mount d \"" + install_.path() + "\"", dosbox_conf_cap + 1,
          "Warning: DOSBox's configuration is over 1 MiB; the rest is unread"},
-        {"over the cap, and a drive DOSBox can't take", "mount d \"/opt/100%x\"", platform::dosbox_conf_cap + 1,
+        {"over the cap, and a drive DOSBox can't take", "mount d \"/opt/100%x\"", dosbox_conf_cap + 1,
          "Warning: a DOS drive's directory has a character DOSBox can't take"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         install_.write("dosbox.conf", "[autoexec]\n" + r.mount + "\n");
-        if (r.size != 0) std::filesystem::resize_file(conf, r.size);
-        platform::forget_drive_table();
+        if (r.size != 0) test::files().resize(conf, r.size);
+        forget_dos_install(test::dos());
         WarningLine line;
-        const char* warning = check_launch("LOGON", line);
+        const char* warning = check_launch(test::dos(), "LOGON", line);
         EXPECT_EQ(warning == nullptr ? "(none)" : std::string(warning), r.warning == nullptr ? "(none)" : r.warning);
     }
     // The launch itself is not held back by the note.
     install_.write("dosbox.conf", "[autoexec]\nmount d \"" + install_.path() + "\"\n");
-    std::filesystem::resize_file(conf, platform::dosbox_conf_cap + 1);
+    test::files().resize(conf, dosbox_conf_cap + 1);
     const Outcome outcome = launch("LOGON");
     ASSERT_EQ(outcome.kind, Outcome::Kind::host_started);
     ASSERT_GE(outcome.host.argv.size(), 6u);
@@ -413,9 +357,9 @@ TEST_F(DosHost, AConfigurationOverTheCapIsNotedUnlessTheLaunchWouldFail) {
 }
 
 TEST(DosboxCommand, TellsDosboxWhatToRunAndRefusesWhatItCannotCarry) {
-    platform::DriveTable drives{};
-    std::strcpy(drives.dirs['C' - 'A'], "/home/u/dos");
-    std::strcpy(drives.dirs['D' - 'A'], "/home/u/dos/games");
+    DriveTable drives{};
+    map(drives, 'C', "/home/u/dos");
+    map(drives, 'D', "/home/u/dos/games");
     struct Row {
         const char* name;
         std::string host_dir;
@@ -458,7 +402,7 @@ TEST(DosboxCommand, TellsDosboxWhatToRunAndRefusesWhatItCannotCarry) {
         Command command;
         const char* offending = nullptr;
         const char* refusal = build_dosbox_command("dosbox", drives, r.host_dir.c_str(), r.script.c_str(), command, offending);
-        EXPECT_EQ(refusal ? refusal : "", r.refusal);
+        EXPECT_EQ(shown(refusal), r.refusal);
         EXPECT_EQ(offending ? offending : "", r.offending);
         if (refusal == nullptr) {
             EXPECT_EQ(arguments(command), r.args);
@@ -494,9 +438,9 @@ TEST_F(DosHost, WarnsOfALongNameOnDosboxsWayAndStillRunsIt) {
         SCOPED_TRACE(r.name);
         const std::string dir = install_.path() + "/C/" + r.folders;
         install_.write_program("C/" + r.folders + "/TELIX.EXE", "MZ\x90");
-        chdir_to(dir);
-        setenv("ZARN_DRIVE_C", (install_.path() + "/C").c_str(), 1);
-        m() = fake::Machine{};
+        test::go_to(dir);
+        fake::fresh_run();
+        m().environment["ZARN_DRIVE_C"] = install_.path() + "/C";
         m().environment["PATH"] = install_.path() + "/bin";
         const std::string line = line_now(r.script.c_str());
         EXPECT_EQ(line, r.line);
@@ -510,7 +454,7 @@ TEST_F(DosHost, WarnsOfALongNameOnDosboxsWayAndStillRunsIt) {
 
 TEST_F(DosHost, ATelixDirectoryMountedItselfHasNoFolderOnTheWay) {
     install_.write_program("TelixLongName/TELIX.EXE", "MZ\x90");
-    chdir_to(install_.path() + "/TelixLongName");
+    test::go_to(install_.path() + "/TelixLongName");
     EXPECT_EQ(line_now(), "");
     EXPECT_EQ(line_now("LONGSCRIPT"), "Warning: DOSBox can't reach LONGSCRIPT.slc: not a DOS 8.3 name");
 }
@@ -520,13 +464,13 @@ TEST_F(DosHost, ATelixDirectoryMountedItselfHasNoFolderOnTheWay) {
 TEST_F(DosHost, ARefusalKeepsTheNameAtFaultAndTellsItOnStandardError) {
     install_.make_dir("a\"b");
     install_.make_dir("c\"d");
-    setenv("ZARN_DRIVE_D", (install_.path() + "/a\"b").c_str(), 1);
+    m().environment["ZARN_DRIVE_D"] = install_.path() + "/a\"b";
     LaunchPlan first;
-    plan_launch("LOGON", first);
-    setenv("ZARN_DRIVE_D", (install_.path() + "/c\"d").c_str(), 1);
-    platform::forget_drive_table();
+    plan_launch(test::dos(), "LOGON", first);
+    m().environment["ZARN_DRIVE_D"] = install_.path() + "/c\"d";
+    forget_dos_install(test::dos());
     LaunchPlan second;
-    plan_launch("LOGON", second);
+    plan_launch(test::dos(), "LOGON", second);
     EXPECT_FALSE(first.runs);
     EXPECT_EQ(std::string(first.offending), real(install_.path() + "/a\"b"));
     EXPECT_EQ(std::string(second.offending), real(install_.path() + "/c\"d"));
@@ -537,10 +481,10 @@ TEST_F(DosHost, ARefusalKeepsTheNameAtFaultAndTellsItOnStandardError) {
 }
 
 TEST(LongDosName, FindsTheFirstNameDosboxCannotReach) {
-    platform::DriveTable drives{};
-    std::strcpy(drives.dirs['C' - 'A'], "/home/u/dos");
-    std::strcpy(drives.dirs['D' - 'A'], "/home/u/dos/Long Games/");
-    std::strcpy(drives.dirs['E' - 'A'], "/");
+    DriveTable drives{};
+    map(drives, 'C', "/home/u/dos");
+    map(drives, 'D', "/home/u/dos/Long Games/");
+    map(drives, 'E', "/");
     struct Row {
         const char* name;
         std::string host_dir;
@@ -570,12 +514,12 @@ TEST(LongDosName, FindsTheFirstNameDosboxCannotReach) {
 }
 
 TEST(DosboxCommand, AllLettersTakenLeavesNoDriveForTelix) {
-    platform::DriveTable drives{};
-    for (int i = 2; i < 26; ++i) std::strcpy(drives.dirs[i], ("/d" + std::to_string(i)).c_str());
+    DriveTable drives{};
+    for (int i = 2; i < drive_count; ++i) map(drives, static_cast<char>('A' + i), "/d" + std::to_string(i));
     Command command;
     const char* offending = nullptr;
-    EXPECT_STREQ(build_dosbox_command("dosbox", drives, "/opt/telix", "LOGON", command, offending),
-                 "Warning: no DOS drive letter is free for the Telix directory");
+    EXPECT_EQ(shown(build_dosbox_command("dosbox", drives, "/opt/telix", "LOGON", command, offending)),
+              "Warning: no DOS drive letter is free for the Telix directory");
 }
 
 }  // namespace

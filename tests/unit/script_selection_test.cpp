@@ -23,7 +23,7 @@ Selection select(const char* name, const char* dir, int ask_first) {
     ScriptName buffer = "";
     std::strcpy(buffer, name);
     Selection s;
-    s.outcome = test::run([&] { EXPECT_EQ(select_script(buffer, dir, ask_first), 0); });
+    s.outcome = test::run([&] { EXPECT_EQ(select_script(test::dos(), buffer, dir, ask_first), 0); });
     s.name = buffer;
     return s;
 }
@@ -91,14 +91,14 @@ TEST(SelectScript, NamesAreTakenAsTyped) {
         SCOPED_TRACE(std::string(r.name) + " / " + r.file);
         test::Install install("", {});
         install.write(r.file, "");
-        EXPECT_EQ(script_exists(r.name, "scripts/"), r.found ? 1 : 0);
+        EXPECT_EQ(script_exists(test::dos(), r.name, "scripts/"), r.found ? 1 : 0);
     }
 }
 
 TEST(SelectScript, ADirectoryNamedLikeTheScriptIsMissing) {
     test::Install install("", {});
     install.make_dir("scripts/LOGON.slc");
-    EXPECT_EQ(script_exists("LOGON", "scripts/"), 0);
+    EXPECT_EQ(script_exists(test::dos(), "LOGON", "scripts/"), 0);
 }
 
 TEST(SelectScript, EnterAloneGivesTheEmptyName) {

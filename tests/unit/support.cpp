@@ -2,10 +2,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-
-#include <unistd.h>
 
 #include "launcher/entry.h"
 
@@ -22,35 +18,34 @@ void use_zone(const char* tz) {
     tzset();
 }
 
-TempDir::TempDir() {
-    char pattern[] = "/tmp/zarn-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-    platform::forget_drive_table();  // the drive of the current directory is another
+DosInstall& dos() {
+    static DosInstall install;
+    return install;
 }
 
-TempDir::~TempDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
+fake::Files& files() { return fake::machine().files; }
+
+void go_to(const std::string& dir) { ASSERT_TRUE(files().change_dir(dir)) << dir; }
+
+TempDir::TempDir() {
+    static int made = 0;
+    fake::reset();
+    path_ = "/tmp/zarn-test-" + std::to_string(++made);
+    files().write("/bin/sh", "\x7F" "ELF", 0755);
+    files().make_dir(path_);
+    files().change_dir(path_);
+    forget_dos_install(dos());  // the drive of the current directory is another
 }
 
 void TempDir::write(const std::string& name, const std::string& content) const {
-    const std::filesystem::path file = std::filesystem::path(path_) / name;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
+    files().write(path_ + "/" + name, content);
 }
 
 void TempDir::write_program(const std::string& name, const std::string& content) const {
-    write(name, content);
-    std::filesystem::permissions(std::filesystem::path(path_) / name, std::filesystem::perms(0755));
+    files().write(path_ + "/" + name, content, 0755);
 }
 
-void TempDir::make_dir(const std::string& name) const {
-    std::filesystem::create_directories(std::filesystem::path(path_) / name);
-}
+void TempDir::make_dir(const std::string& name) const { files().make_dir(path_ + "/" + name); }
 
 Outcome run(const std::function<void()>& body) {
     Outcome outcome;
@@ -76,7 +71,6 @@ Outcome run_zarn(const std::vector<std::string>& args) {
 }
 
 Install::Install(const std::string& cnf, const std::vector<std::string>& scripts) {
-    fake::reset();
     write_program("telix.exe");
     write("telix.cnf", cnf);
     for (const std::string& s : scripts) write("scripts/" + s + ".slc", "");

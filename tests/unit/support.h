@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "launcher/dos_install.h"
 #include "tests/fake/fake_platform.h"
 
 namespace zarn::test {
@@ -22,11 +23,15 @@ inline constexpr char new_york[] = "EST5EDT,M3.2.0,M11.1.0";
 // Sets TZ for the process.
 void use_zone(const char* tz);
 
-// A fresh directory, current while it lives, removed with all it holds.
+// The DOS naming of the install that tests calling the launcher's modules
+// directly hand them, forgotten with each fresh directory.
+DosInstall& dos();
+
+// A fresh fake machine with a fresh directory of its file tree, current;
+// /bin/sh is there, for "#!" scripts.
 class TempDir {
 public:
     TempDir();
-    ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
@@ -39,8 +44,12 @@ public:
 
 private:
     std::string path_;
-    std::string previous_;
 };
+
+// The fake machine's file tree.
+fake::Files& files();
+// Makes dir the current directory.
+void go_to(const std::string& dir);
 
 // How a run of launcher code ended on the fake platform.
 struct Outcome {

@@ -1,28 +1,39 @@
-#include "platform/core/dos_paths.h"
+#include "launcher/dos_install.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <optional>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include "platform/platform.h"
 #include "tests/unit/support.h"
 
 namespace zarn {
 namespace {
 
-using dos::DriveTable;
+fake::Machine& m() { return fake::machine(); }
+
+// A drive table of the drives given.
+DriveTable drives(const std::vector<std::pair<char, std::string>>& mapped) {
+    DriveTable table{};
+    for (const auto& [letter, dir] : mapped) EXPECT_TRUE(set_drive_folder(table, letter, dir.c_str(), dir.size()));
+    return table;
+}
+
+char holding(const DriveTable& table, const char* dir) {
+    std::size_t depth = 0;
+    return drive_holding(table, dir, depth);
+}
+
+std::optional<std::string> mapped(const char* dos_path, const DriveTable& table, char current_drive) {
+    char out[platform::max_path];
+    if (!host_path(dos_path, table, current_drive, out)) return std::nullopt;
+    return std::string(out);
+}
 
 TEST(DosPaths, TellsDosPathsApart) {
-    for (const char* path : {"C:\\TELIX\\SCRIPTS\\LOGON.slc", "c:LOGON.slc", "SCRIPTS\\LOGON.slc", "z:"}) EXPECT_TRUE(dos::is_dos_path(path, true)) << path;
-    for (const char* path : {"scripts/LOGON.slc", "LOGON.slc", "/home/u/x.slc", "1:x", ":x"}) EXPECT_FALSE(dos::is_dos_path(path, true)) << path;
+    for (const char* path : {"C:\\TELIX\\SCRIPTS\\LOGON.slc", "c:LOGON.slc", "SCRIPTS\\LOGON.slc", "z:"}) EXPECT_TRUE(is_dos_path(path, true)) << path;
+    for (const char* path : {"scripts/LOGON.slc", "LOGON.slc", "/home/u/x.slc", "1:x", ":x"}) EXPECT_FALSE(is_dos_path(path, true)) << path;
 }
 
 // Only inside a DOS install is a path a DOS path, and a host path from the
@@ -45,17 +56,13 @@ TEST(DosPaths, AreDosPathsOnlyInsideADosInstall) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.path);
-        EXPECT_EQ(dos::is_dos_path(r.path, true), r.inside);
-        EXPECT_EQ(dos::is_dos_path(r.path, false), r.outside);
+        EXPECT_EQ(is_dos_path(r.path, true), r.inside);
+        EXPECT_EQ(is_dos_path(r.path, false), r.outside);
     }
 }
 
 TEST(DosPaths, TheDriveOfADirectoryIsTheDeepestThatHoldsIt) {
-    DriveTable table;
-    table.of('C') = "/home/u/dos/";
-    table.of('D') = "/home/u/dos/games";
-    table.of('E') = "/";
-    table.of('F') = "/home/u/dosbox";
+    DriveTable table = drives({{'C', "/home/u/dos/"}, {'D', "/home/u/dos/games"}, {'E', "/"}, {'F', "/home/u/dosbox"}});
     struct Row {
         const char* dir;
         char drive;
@@ -69,10 +76,10 @@ TEST(DosPaths, TheDriveOfADirectoryIsTheDeepestThatHoldsIt) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.dir);
-        EXPECT_EQ(dos::drive_holding(table, r.dir), r.drive);
+        EXPECT_EQ(holding(table, r.dir), r.drive);
     }
-    table.of('E').clear();
-    EXPECT_EQ(dos::drive_holding(table, "/srv"), 0);
+    table = drives({{'C', "/home/u/dos/"}, {'D', "/home/u/dos/games"}, {'F', "/home/u/dosbox"}});  // no E
+    EXPECT_EQ(holding(table, "/srv"), 0);
 }
 
 TEST(DosPaths, ReadsTheMountsOfTheAutoexecSection) {
@@ -89,23 +96,20 @@ TEST(DosPaths, ReadsTheMountsOfTheAutoexecSection) {
         "mount -label TELIX -t dir i /labelled\n"
         "mount -u j /unmounted\n"
         "[dos]\nmount g /neither\n";
-    DriveTable table;
-    table.of('D') = "/from/the/environment";
-    dos::read_mounts(conf, "/home/u", table);
-    EXPECT_EQ(table.of('C'), "/home/u/dos");
-    EXPECT_EQ(table.of('D'), "/from/the/environment");  // what the table has stays
-    EXPECT_EQ(table.of('E'), "");
-    EXPECT_EQ(table.of('F'), "");
-    EXPECT_EQ(table.of('G'), "");
-    EXPECT_EQ(table.of('H'), "/options/first");
-    EXPECT_EQ(table.of('I'), "/labelled");
-    EXPECT_EQ(table.of('J'), "");
+    DriveTable table = drives({{'D', "/from/the/environment"}});
+    read_mounts(conf, "/home/u", table);
+    EXPECT_EQ(std::string(drive_folder(table, 'C')), "/home/u/dos");
+    EXPECT_EQ(std::string(drive_folder(table, 'D')), "/from/the/environment");  // what the table has stays
+    EXPECT_EQ(std::string(drive_folder(table, 'E')), "");
+    EXPECT_EQ(std::string(drive_folder(table, 'F')), "");
+    EXPECT_EQ(std::string(drive_folder(table, 'G')), "");
+    EXPECT_EQ(std::string(drive_folder(table, 'H')), "/options/first");
+    EXPECT_EQ(std::string(drive_folder(table, 'I')), "/labelled");
+    EXPECT_EQ(std::string(drive_folder(table, 'J')), "");
 }
 
 TEST(DosPaths, MapsDrivesToHostDirectories) {
-    DriveTable table;
-    table.of('C') = std::string("/home/u/dos/");
-    table.of('D') = std::string(1, '/');
+    const DriveTable table = drives({{'C', "/home/u/dos/"}, {'D', "/"}});
     struct Row {
         const char* dos;
         std::optional<std::string> host;
@@ -122,7 +126,7 @@ TEST(DosPaths, MapsDrivesToHostDirectories) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.dos);
-        EXPECT_EQ(dos::host_path(r.dos, table, 0), r.host);
+        EXPECT_EQ(mapped(r.dos, table, 0), r.host);
     }
 }
 
@@ -130,9 +134,7 @@ TEST(DosPaths, MapsDrivesToHostDirectories) {
 // path on C without one is from the current directory, as is one with no
 // drive at all.
 TEST(DosPaths, ADrivelessPathIsFromTheRootOfTheCurrentDrive) {
-    DriveTable table;
-    table.of('C') = "/home/u/dos/";
-    table.of('D') = "/srv/d";
+    const DriveTable table = drives({{'C', "/home/u/dos/"}, {'D', "/srv/d"}});
     struct Row {
         const char* dos;
         std::optional<std::string> host;
@@ -148,13 +150,13 @@ TEST(DosPaths, ADrivelessPathIsFromTheRootOfTheCurrentDrive) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.dos);
-        EXPECT_EQ(dos::host_path(r.dos, table, 'C'), r.host);
-        EXPECT_EQ(dos::host_path(r.dos, table, 'c'), r.host);
+        EXPECT_EQ(mapped(r.dos, table, 'C'), r.host);
+        EXPECT_EQ(mapped(r.dos, table, 'c'), r.host);
     }
 }
 
 std::string content_of(const char* name) {
-    platform::TextFile* file = platform::open_text_file(name);
+    platform::TextFile* file = open_text_file(test::dos(), name);
     if (file == nullptr) return "<none>";
     char piece[80] = "";
     platform::read_piece(file, piece, sizeof piece);
@@ -190,58 +192,42 @@ TEST(DosNames, DosPathsGoThroughTheDriveTable) {
     dir.write("TELIX.EXE", "MZ");  // a DOS install, though no drive holds it
     dir.write("dos/TELIX/SCRIPTS/LOGON.SLC", "");
     dir.write("dosbox.conf", "[autoexec]\nmount d " + dir.path() + "/dos\n");
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/";
-    setenv("HOME", dir.path().c_str(), 1);  // no DOSBox configuration of the user's
-    unsetenv("ZARN_DOSBOX_CONF");
-    setenv("ZARN_DRIVE_C", (dir.path() + "/dos").c_str(), 1);
-    platform::forget_drive_table();
-    EXPECT_TRUE(platform::can_open_for_reading("C:\\TELIX\\SCRIPTS\\LOGON.slc"));
-    EXPECT_TRUE(platform::can_open_for_reading("c:\\telix\\scripts\\logon.slc"));
-    EXPECT_FALSE(platform::can_open_for_reading("C:\\TELIX\\SCRIPTS\\LOGIN.slc"));
-    EXPECT_FALSE(platform::can_open_for_reading("D:\\TELIX\\SCRIPTS\\LOGON.slc"));  // no drive D
-    EXPECT_TRUE(platform::can_open_for_reading("dos\\TELIX\\SCRIPTS\\LOGON.slc"));  // the current directory
-    unsetenv("ZARN_DRIVE_C");
-    setenv("ZARN_DOSBOX_CONF", (dir.path() + "/dosbox.conf").c_str(), 1);
-    platform::forget_drive_table();
-    EXPECT_TRUE(platform::can_open_for_reading("D:\\TELIX\\SCRIPTS\\LOGON.slc"));
-    EXPECT_FALSE(platform::can_open_for_reading("C:\\TELIX\\SCRIPTS\\LOGON.slc"));
-    unsetenv("ZARN_DOSBOX_CONF");
+    m().environment["HOME"] = dir.path();  // no DOSBox configuration of the user's
+    m().environment["ZARN_DRIVE_C"] = dir.path() + "/dos";
+    forget_dos_install(test::dos());
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "C:\\TELIX\\SCRIPTS\\LOGON.slc"));
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "c:\\telix\\scripts\\logon.slc"));
+    EXPECT_FALSE(can_open_for_reading(test::dos(), "C:\\TELIX\\SCRIPTS\\LOGIN.slc"));
+    EXPECT_FALSE(can_open_for_reading(test::dos(), "D:\\TELIX\\SCRIPTS\\LOGON.slc"));  // no drive D
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "dos\\TELIX\\SCRIPTS\\LOGON.slc"));  // the current directory
+    m().environment.erase("ZARN_DRIVE_C");
+    m().environment["ZARN_DOSBOX_CONF"] = dir.path() + "/dosbox.conf";
+    forget_dos_install(test::dos());
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "D:\\TELIX\\SCRIPTS\\LOGON.slc"));
+    EXPECT_FALSE(can_open_for_reading(test::dos(), "C:\\TELIX\\SCRIPTS\\LOGON.slc"));
+    m().environment.erase("ZARN_DOSBOX_CONF");
     dir.write(".dosbox/dosbox-0.74-3.conf", "[autoexec]\nmount e " + dir.path() + "/dos\n");
-    platform::forget_drive_table();
-    EXPECT_TRUE(platform::can_open_for_reading("E:\\TELIX\\SCRIPTS\\LOGON.slc"));  // the newest of ~/.dosbox
-    setenv("HOME", home.c_str(), 1);
+    forget_dos_install(test::dos());
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "E:\\TELIX\\SCRIPTS\\LOGON.slc"));  // the newest of ~/.dosbox
 }
-
 
 // A temporary directory as HOME, with no DOSBox configuration and no drive
 // but those a test sets; the environment is put back after.
 class DosFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"HOME", "ZARN_DOSBOX_CONF", "ZARN_DRIVE_C", "XDG_CONFIG_HOME"})
-            if (const char* value = std::getenv(name)) saved_[name] = value; else saved_[name] = std::nullopt;
-        setenv("HOME", dir_.path().c_str(), 1);
-        for (const char* name : {"ZARN_DOSBOX_CONF", "ZARN_DRIVE_C", "XDG_CONFIG_HOME"}) unsetenv(name);
-        platform::forget_drive_table();
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_)
-            if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
-        platform::forget_drive_table();
-    }
+    void SetUp() override { m().environment["HOME"] = dir_.path(); }
     static void set(const char* name, const std::string& value) {
-        setenv(name, value.c_str(), 1);
-        platform::forget_drive_table();
+        m().environment[name] = value;
+        forget_dos_install(test::dos());
     }
-    static void go_to(const std::string& dir) { ASSERT_EQ(chdir(dir.c_str()), 0) << dir; }
-    // A file of size bytes, a hole but for text at its start.
+    static void go_to(const std::string& dir) { test::go_to(dir); }
+    // A file of size bytes, zeros but for text at its start.
     void sparse(const std::string& name, const std::string& text, std::uintmax_t size) const {
         dir_.write(name, text);
-        std::filesystem::resize_file(dir_.path() + "/" + name, size);
+        test::files().resize(dir_.path() + "/" + name, size);
     }
 
     test::TempDir dir_;
-    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 // Drive C holds TELIX, the current directory, with SCRIPTS\LOGON.SLC, and a
@@ -263,12 +249,12 @@ TEST_F(DosFiles, ADrivelessPathIsFromTheRootOfTheDriveOfTheCurrentDirectory) {
         {"C:SCRIPTS\\LOGON.slc", true},            // the current directory of the current drive
         {"TELIX\\SCRIPTS\\DECOY.slc", true},
     };
-    for (const Row& r : rows) EXPECT_EQ(platform::can_open_for_reading(r.path), r.found) << r.path;
+    for (const Row& r : rows) EXPECT_EQ(can_open_for_reading(test::dos(), r.path), r.found) << r.path;
     // Through a link to the drive the current directory is still on it.
-    std::filesystem::create_directory_symlink(dir_.path() + "/dos", dir_.path() + "/link");
+    test::files().link(dir_.path() + "/link", dir_.path() + "/dos");
     set("ZARN_DRIVE_C", dir_.path() + "/link/");
-    EXPECT_TRUE(platform::can_open_for_reading("\\TELIX\\SCRIPTS\\LOGON.slc"));
-    EXPECT_FALSE(platform::can_open_for_reading("\\TELIX\\SCRIPTS\\DECOY.slc"));
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "\\TELIX\\SCRIPTS\\LOGON.slc"));
+    EXPECT_FALSE(can_open_for_reading(test::dos(), "\\TELIX\\SCRIPTS\\DECOY.slc"));
 }
 
 // A DOS telix.exe on no drive: "\\" has no drive to be the root of, so the
@@ -279,8 +265,8 @@ TEST_F(DosFiles, ADrivelessPathOnNoDriveIsMissing) {
     dir_.write("dos/TELIX/TELIX/SCRIPTS/LOGON.SLC", "");
     go_to(dir_.path() + "/dos/TELIX");
     set("ZARN_DRIVE_C", dir_.path() + "/elsewhere");
-    EXPECT_FALSE(platform::can_open_for_reading("\\TELIX\\SCRIPTS\\LOGON.slc"));
-    EXPECT_TRUE(platform::can_open_for_reading("SCRIPTS\\LOGON.slc"));  // a DOS install all the same
+    EXPECT_FALSE(can_open_for_reading(test::dos(), "\\TELIX\\SCRIPTS\\LOGON.slc"));
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "SCRIPTS\\LOGON.slc"));  // a DOS install all the same
 }
 
 // A native install in a folder named back\slash, found by name in any case,
@@ -295,12 +281,12 @@ TEST_F(DosFiles, AHostPathWithABackslashIsNoDosPath) {
     for (const bool with_dosbox : {false, true}) {
         SCOPED_TRACE(with_dosbox ? "with DOSBox's mounts" : "without drives");
         if (with_dosbox) set("ZARN_DOSBOX_CONF", dir_.path() + "/dosbox.conf");
-        EXPECT_TRUE(platform::path_exists((install + "/telix.exe").c_str()));
-        EXPECT_TRUE(platform::can_open_for_reading("telix.cnf"));
-        EXPECT_TRUE(platform::can_open_for_reading("scripts/logon.slc"));
-        EXPECT_TRUE(platform::can_open_for_reading((install + "/scripts/logon.slc").c_str()));
-        EXPECT_TRUE(platform::can_open_for_reading("../back\\slash/scripts/logon.slc"));
-        EXPECT_FALSE(platform::can_open_for_reading("\\back\\slash\\scripts\\logon.slc"));
+        EXPECT_TRUE(path_exists(test::dos(), (install + "/telix.exe").c_str()));
+        EXPECT_TRUE(can_open_for_reading(test::dos(), "telix.cnf"));
+        EXPECT_TRUE(can_open_for_reading(test::dos(), "scripts/logon.slc"));
+        EXPECT_TRUE(can_open_for_reading(test::dos(), (install + "/scripts/logon.slc").c_str()));
+        EXPECT_TRUE(can_open_for_reading(test::dos(), "../back\\slash/scripts/logon.slc"));
+        EXPECT_FALSE(can_open_for_reading(test::dos(), "\\back\\slash\\scripts\\logon.slc"));
     }
 }
 
@@ -314,7 +300,7 @@ TEST_F(DosFiles, TheDosboxConfigurationIsReadOnceAndOnlyUpToItsCap) {
     set("ZARN_DOSBOX_CONF", conf);
     // Cut at the cap, the line of D would name drive_d itself.
     const std::string across = "\nmount d " + dir_.path() + "/drive_d";
-    const std::uintmax_t cap = platform::dosbox_conf_cap;
+    const std::uintmax_t cap = dosbox_conf_cap;
     struct Row {
         const char* name;
         std::uintmax_t size;
@@ -332,29 +318,23 @@ TEST_F(DosFiles, TheDosboxConfigurationIsReadOnceAndOnlyUpToItsCap) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         sparse("dosbox.conf", mount_c, r.size);
-        if (!r.later.empty()) {
-            std::fstream file(conf, std::ios::in | std::ios::out | std::ios::binary);
-            file.seekp(static_cast<std::streamoff>(r.offset));
-            file << r.later;
-        }
-        platform::forget_drive_table();
-        EXPECT_FALSE(platform::dosbox_conf_cut());  // nothing read yet
-        EXPECT_TRUE(platform::can_open_for_reading("C:\\X.slc"));
-        EXPECT_FALSE(platform::can_open_for_reading("D:\\X.slc"));
-        EXPECT_FALSE(platform::can_open_for_reading("E:\\X.slc"));
-        EXPECT_EQ(platform::dosbox_conf_cut(), r.cut);
+        if (!r.later.empty()) test::files().write_at(conf, r.offset, r.later);
+        forget_dos_install(test::dos());
+        EXPECT_FALSE(dosbox_conf_cut(test::dos()));  // nothing read yet
+        EXPECT_TRUE(can_open_for_reading(test::dos(), "C:\\X.slc"));
+        EXPECT_FALSE(can_open_for_reading(test::dos(), "D:\\X.slc"));
+        EXPECT_FALSE(can_open_for_reading(test::dos(), "E:\\X.slc"));
+        EXPECT_EQ(dosbox_conf_cut(test::dos()), r.cut);
     }
     // What was read stays until it is forgotten.
     dir_.write("dosbox.conf", "[autoexec]\nmount d " + dir_.path() + "/drive_d\n");
-    EXPECT_TRUE(platform::can_open_for_reading("C:\\X.slc"));
-    EXPECT_TRUE(platform::dosbox_conf_cut());
-    platform::DriveTable table;
-    platform::read_drive_table(table);
-    EXPECT_EQ(std::string(table.dirs['C' - 'A']), dir_.path() + "/drive_c");
-    platform::forget_drive_table();
-    EXPECT_FALSE(platform::can_open_for_reading("C:\\X.slc"));
-    EXPECT_TRUE(platform::can_open_for_reading("D:\\X.slc"));
-    EXPECT_FALSE(platform::dosbox_conf_cut());
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "C:\\X.slc"));
+    EXPECT_TRUE(dosbox_conf_cut(test::dos()));
+    EXPECT_EQ(std::string(drive_folder(dos_facts(test::dos()).drives, 'C')), dir_.path() + "/drive_c");
+    forget_dos_install(test::dos());
+    EXPECT_FALSE(can_open_for_reading(test::dos(), "C:\\X.slc"));
+    EXPECT_TRUE(can_open_for_reading(test::dos(), "D:\\X.slc"));
+    EXPECT_FALSE(dosbox_conf_cut(test::dos()));
 }
 
 }  // namespace

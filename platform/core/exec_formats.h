@@ -1,0 +1,19 @@
+// What execve makes of a program's first bytes, judged without the system:
+// the machine is given by name, as uname gives it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zarn::exec_formats {
+
+// What execve makes on machine (nullptr: unknown) of a native program that
+// begins with the size bytes at head.
+platform::ExecFormat judge(const unsigned char* head, std::size_t size, const char* machine);
+
+// The interpreter a "#!" line of size bytes at head names, or the empty text.
+std::string interpreter_of(const char* head, std::size_t size);
+
+}  // namespace zarn::exec_formats
