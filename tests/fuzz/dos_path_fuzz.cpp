@@ -1,27 +1,33 @@
 // DOS paths mapped to host paths through a drive table.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 
-#include "platform/core/dos_paths.h"
+#include "launcher/dos_install.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // In a buffer of its own size, so that a read past it is caught.
-    const std::unique_ptr<char[]> bytes(new char[size]);
+    // In a buffer of its own size, terminated, so that a read past it is caught.
+    if (std::memchr(data, '\0', size) != nullptr) return 0;
+    const std::unique_ptr<char[]> bytes(new char[size + 1]);
     std::copy(data, data + size, bytes.get());
-    const std::string_view path(bytes.get(), size);
-    zarn::dos::DriveTable table;
-    table.of('C') = "/home/u/dos";
-    table.of('D') = "/";
-    const bool dos = zarn::dos::is_dos_path(path, true);
-    if (zarn::dos::is_dos_path(path, false)) __builtin_trap();  // none outside a DOS install
-    const std::optional<std::string> host = zarn::dos::host_path(path, table, 'D');
-    if (!host) {
-        // Only a drive in no place maps to nothing.
-        if (size < 2 || path[1] != ':' || table.of(path[0]).size() > 0) __builtin_trap();
+    bytes[size] = '\0';
+    const char* path = bytes.get();
+    static zarn::DriveTable table;
+    zarn::clear_drives(table);
+    zarn::set_drive_folder(table, 'C', "/home/u/dos", 11);
+    zarn::set_drive_folder(table, 'D', "/", 1);
+    const bool dos = zarn::is_dos_path(path, true);
+    if (zarn::is_dos_path(path, false)) __builtin_trap();  // none outside a DOS install
+    char mapped[zarn::platform::max_path];
+    if (!zarn::host_path(path, table, 'D', mapped)) {
+        // Only a drive in no place, or a path too long for any, maps to nothing.
+        if (size + 16 < zarn::platform::max_path && (size < 2 || path[1] != ':' || zarn::drive_folder(table, path[0])[0] != '\0'))
+            __builtin_trap();
         return 0;
     }
+    const std::string host_text = mapped;
+    const std::string* host = &host_text;
     if (host->empty()) __builtin_trap();
     // No ".." survives, and a drive's path stays below its root.
     if (host->find("/../") != std::string::npos || host->rfind("../", 0) == 0 || *host == "..") __builtin_trap();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/host_launch.h"
+#include "launcher/dosbox_command.h"
 
 namespace {
 
@@ -36,10 +36,10 @@ bool expandable_or_control(const char* text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::string> f = fields(data, size);
-    static zarn::platform::DriveTable drives;
-    std::memset(&drives, 0, sizeof drives);
-    for (std::size_t i = 2; i < f.size() && i - 2 + 2 < 26; ++i)
-        if (f[i].size() < sizeof drives.dirs[0]) std::strcpy(drives.dirs[i - 2 + 2], f[i].c_str());
+    static zarn::DriveTable drives;
+    zarn::clear_drives(drives);
+    for (std::size_t i = 2; i < f.size() && i < zarn::drive_count; ++i)
+        zarn::set_drive_folder(drives, static_cast<char>('A' + i), f[i].c_str(), f[i].size());
     const std::string& name = f[0];
     const std::string host_dir = "/" + (f.size() > 1 ? f[1] : std::string());
     if (name.size() > 65 || host_dir.size() >= zarn::platform::max_path) return 0;
