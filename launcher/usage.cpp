@@ -100,6 +100,15 @@ void print_script(const char* name, void* context) {
     if (script_exists(listing.install, name, listing.dir) == 1) pf::write_output_line(name);
 }
 
+// Ends an answer on standard output: with 1, and the reason on standard
+// error, when it could not all be written, as a full disk or a closed pipe
+// would have it.
+[[noreturn]] void end_answer() {
+    if (pf::flush_output()) pf::end_program(0);
+    pf::report_error("zarn: write error");
+    pf::end_program(1);
+}
+
 [[noreturn]] void print_scripts() {
     ScriptListing listing;
     if (!read_script_dir(listing.install, listing.dir)) {
@@ -107,7 +116,7 @@ void print_script(const char* name, void* context) {
         pf::end_program(1);
     }
     list_scripts(listing.install, listing.dir, print_script, &listing);
-    pf::end_program(0);
+    end_answer();
 }
 
 }  // namespace
@@ -118,11 +127,11 @@ void answer_options(int argc, const char* const argv[]) {
     if (std::strcmp(option, "--list-scripts") == 0) print_scripts();
     if (std::strcmp(option, "--version") == 0) {
         pf::write_output_line("zarn " ZARN_VERSION);
-        pf::end_program(0);
+        end_answer();
     }
     if (std::strcmp(option, "--help") != 0 && std::strcmp(option, "-h") != 0) return;
     for (const char* line : help_lines) pf::write_output_line(line);
-    pf::end_program(0);
+    end_answer();
 }
 
 }  // namespace zarn

@@ -55,6 +55,9 @@ void write_text(const char* text);
 void redraw_screen();
 // Writes text and a line feed on standard output, at once.
 void write_output_line(const char* text);
+// Writes out what standard output holds; false, with errno set, when any of
+// what it was given could not be written.
+bool flush_output();
 // Writes text, ": ", the message for errno and a line feed on standard error.
 void report_error(const char* text);
 // Writes text and a line feed on standard error.

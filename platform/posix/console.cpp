@@ -42,6 +42,7 @@ struct Console {
     bool wrap_off = false;
     bool stdout_shows = false;  // standard output is this terminal
     bool stderr_shows = false;
+    int output_error = 0;  // the first errno of a write to standard output that failed
     const posix::GlyphTable* glyphs = nullptr;
 };
 
@@ -320,7 +321,7 @@ void write_output_line(const char* text) {
     if (!console.stdout_shows) {
         std::fputs(text, stdout);
         std::fputc('\n', stdout);
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0 && console.output_error == 0) console.output_error = errno;
         return;
     }
     // On the terminal the line is drawn into the picture and goes out with
@@ -332,6 +333,13 @@ void write_output_line(const char* text) {
     walk(console.cursor, "\n", true);
     place_cursor();
     flush(patience);
+}
+
+bool flush_output() {
+    if (std::fflush(stdout) != 0 && console.output_error == 0) console.output_error = errno;
+    if (console.output_error == 0 && !std::ferror(stdout)) return true;
+    errno = console.output_error != 0 ? console.output_error : EIO;
+    return false;
 }
 
 void report_error(const char* text) {

@@ -105,6 +105,11 @@ void write_output_line(const char* text) {
     machine().screen.write_at_cursor(line);
 }
 
+bool flush_output() {
+    errno = machine().out_error;
+    return machine().out_error == 0;
+}
+
 void report_error(const char* text) {
     machine().err += std::string(text) + ": " + error_text(errno) + "\n";
 }

@@ -74,6 +74,7 @@ struct TextWrite {
 struct Machine {
     Screen screen;
     std::string out;  // standard output
+    int out_error = 0;  // when not 0, standard output fails with this errno
     std::string err;  // standard error
 
     // Lines the user types, each given to standard input when it waits; a

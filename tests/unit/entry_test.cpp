@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -349,6 +350,21 @@ TEST_F(Entry, HelpAndVersionAnswerWithoutTheTerminal) {
     for (const char* topic : {"6:30", "25:00", "0:90", "PgUp", "Alt-S", "Esc", "telix.exe", "telix.cnf", "TZ", "PATH",
                               "Exit status"})
         EXPECT_NE(m().out.find(topic), std::string::npos) << topic;
+}
+
+// An answer that could not be written ends with 1 and says why, as a full
+// disk would have it.
+TEST_F(Entry, AnAnswerThatCannotBeWrittenEndsWithOne) {
+    for (const char* option : {"--help", "--version", "--list-scripts"}) {
+        SCOPED_TRACE(option);
+        fake::reset();
+        test::Install install;  // the reset took the fixture's files
+        m().out_error = ENOSPC;
+        const Outcome outcome = test::run_zarn({option});
+        EXPECT_EQ(outcome.kind, Outcome::Kind::ended);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(m().err, std::string("zarn: write error: ") + std::strerror(ENOSPC) + "\n");
+    }
 }
 
 TEST_F(Entry, ListScriptsGivesTheNamesTheScriptTestTakes) {
