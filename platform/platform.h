@@ -24,6 +24,11 @@ inline constexpr KeyCode key_unknown = 0xFF00;
 
 inline constexpr int screen_rows = 25;
 inline constexpr int screen_cols = 80;
+// The smallest window that shows what the launcher draws: all but the last
+// row and the last three columns. A smaller one gives its last row to a
+// notice of the size needed.
+inline constexpr int least_window_rows = screen_rows - 1;
+inline constexpr int least_window_cols = screen_cols - 3;
 
 // Whether a terminal may obey byte as a control: C0, DEL, or C1 (80h to 9Fh).
 constexpr bool is_control_byte(unsigned char byte) {

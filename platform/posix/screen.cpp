@@ -124,13 +124,9 @@ void end_write() {
     console.wrap_off = false;
 }
 
-// The smallest window that shows the picture's keys line, on the row above
-// the last and three columns short of the right edge; a smaller one gives
-// its last row to a notice.
-constexpr int least_rows = layout::rows - 1;
-constexpr int least_cols = layout::cols - 3;
-
-bool window_is_small() { return console.window_rows < least_rows || console.window_cols < least_cols; }
+bool window_is_small() {
+    return console.window_rows < least_window_rows || console.window_cols < least_window_cols;
+}
 
 int picture_rows() {
     const int rows = window_is_small() ? console.window_rows - 1 : console.window_rows;
