@@ -8,17 +8,27 @@
 #include "launcher/launch_time.h"
 #include "launcher/script_selection.h"
 #include "launcher/status_screen.h"
-#include "launcher/usage.h"
+#include "launcher/options.h"
 
 namespace zarn {
 namespace {
 
 namespace pf = platform;
 
+// Where the abort line stands on its blank screen.
+constexpr int abort_row = 5;
+constexpr int abort_col = 25;
+
+// The character of a key that has one; the countdown takes such a key as
+// its character alone.
+constexpr KeyCode character_of(KeyCode key) { return key & 0xFF; }
+
 // A longer name could only be cut into the name of another script.
 void refuse_long_name(int argc, const char* const argv[]) {
-    if (argc < 2 || std::strlen(argv[1]) < script_name_size) return;
-    pf::write_error_line("zarn: the script name is longer than 65 characters");
+    if (argc < 2 || std::strlen(argv[1]) <= longest_script_name) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "zarn: the script name is longer than %zu characters", longest_script_name);
+    pf::write_error_line(line);
     pf::end_program(1);
 }
 
@@ -69,7 +79,8 @@ void report_sleep_through(const LauncherState& state, ClockReading now) {
 
 [[noreturn]] void abort_by_operator() {
     pf::clear_screen();
-    pf::set_text_position(5, 25);
+    pf::set_text_position(abort_row, abort_col);
+    // Kept: the bell and the blank line are part of the text.
     pf::write_output_line("\aZARN aborted by operator request!\n");
     pf::end_program(1);
 }
@@ -95,8 +106,8 @@ void start_up(LauncherState& state, int argc, const char* const argv[]) {
 
 void dispatch_key(LauncherState& state, KeyCode key) {
     switch (key) {
-    case 27: abort_by_operator();
-    case 12:  // Ctrl-L, as in other full-screen programs
+    case character_of(pf::key_esc): abort_by_operator();
+    case character_of(pf::key_ctrl_l):  // as in other full-screen programs
         pf::redraw_screen();
         return;
     case pf::key_alt_s:
@@ -141,13 +152,15 @@ void plan_ahead(LauncherState& state, ClockReading now) {
 KeyCode countdown_pass(LauncherState& state) {
     KeyCode key = pf::key_ready();
     if (key != 0) key = pf::read_key();
-    if ((key & 0xFF) != 0) key = key & 0xFF;
+    // Kept: a key with a character is that character alone, its scan code
+    // dropped: Esc is 27 and Ctrl-L 12 whichever key sent them.
+    if (character_of(key) != 0) key = character_of(key);
     const ClockReading now = pf::clock_now();
     if (now >= state.launch) start_host(state, now);
     if (now != state.last_shown) {
         state.last_shown = now;
         state.asleep = pf::time_asleep();
-        pf::set_text_position(5, 32);
+        pf::set_text_position(status_layout::clock_row, status_layout::value_col);
         pf::TimeText text;
         pf::format_time(now, text);
         pf::write_text(text);

@@ -12,7 +12,8 @@ const char* read_field(const char* at, std::int16_t& value) {
     while (is_space(*at)) ++at;
     bool negative = false;
     if (*at == '+' || *at == '-') negative = *at++ == '-';
-    // Beyond 16 bits only the low 16 bits stay, read as a signed number.
+    // Kept: beyond 16 bits only the low 16 bits stay, read as a signed
+    // number, as the fields have always been read: "65537:0" is 1:0.
     std::uint16_t digits = 0;
     bool any = false;
     for (; *at >= '0' && *at <= '9'; ++at, any = true)
@@ -48,6 +49,8 @@ RequestedTime read_launch_text(const char* text) {
     return requested;
 }
 
+// Kept: 16-bit fields and intermediate values, as the day has always been
+// counted; every year the clock shows fits them.
 std::int32_t day_number(std::int16_t day, std::int16_t month, std::int16_t year) {
     if (month > 2) {
         month = static_cast<std::int16_t>(month - 3);

@@ -7,7 +7,8 @@ namespace {
 
 namespace pf = platform;
 
-// A typed name holds at most 10 characters.
+// Kept: a typed name holds at most 10 characters, fewer than the command
+// line takes; the rest of the line waits for the next prompt.
 constexpr int typed_name_size = 11;
 
 void write_at(int row, int col, const char* text) {
@@ -18,6 +19,7 @@ void write_at(int row, int col, const char* text) {
 // The script prompt: replaces script_name with a typed line.
 void ask_for_name(ScriptName& script_name) {
     pf::clear_screen();
+    // Kept: the prompt's text as it has always read, "it's" included.
     write_at(5, 9, "Enter the desired script file, WITHOUT it's path or .SLC extension.");
     write_at(7, 15, "Script file ???? ");
     if (!pf::read_line(script_name, typed_name_size)) {
@@ -29,6 +31,8 @@ void ask_for_name(ScriptName& script_name) {
     if (line_feed != nullptr) *line_feed = '\0';
 }
 
+// Kept: the bells are part of the texts, one before the message and one
+// after the request for a key.
 void tell_missing(const char* script_name) {
     pf::write_output_line("\a");
     write_at(8, 15, "Script file does not exist: ");

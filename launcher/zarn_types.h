@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "launcher/text_append.h"  // what fills these buffers
 #include "platform/platform.h"
 
 namespace zarn {
@@ -10,8 +11,9 @@ namespace zarn {
 using platform::ClockReading;
 using platform::KeyCode;
 
-// A script name: at most 65 characters, refused at start-up when longer.
+// A script name, refused at start-up when longer than longest_script_name.
 inline constexpr std::size_t script_name_size = 66;
+inline constexpr std::size_t longest_script_name = script_name_size - 1;
 // The script directory holds any value a telix.cnf piece of 79 characters can
 // carry: everything after the key and the first double quote.
 inline constexpr std::size_t script_dir_size = 70;
@@ -21,9 +23,5 @@ inline constexpr std::size_t script_path_size = (script_dir_size - 1) + (script_
 using ScriptName = char[script_name_size];
 using ScriptDir = char[script_dir_size];
 using ScriptPath = char[script_path_size];
-
-// Appends text to the terminated contents of buffer; false, with buffer as it
-// was, when the result would not fit.
-bool append_text(char* buffer, std::size_t size, const char* text);
 
 }  // namespace zarn

@@ -8,10 +8,12 @@
 
 namespace zarn::platform {
 
-// A key: scan code in the high byte, character in the low byte.
+// A key: scan code in the high byte, character in the low byte. The codes
+// are the PC BIOS's; the keyboard's tables are tied to these.
 using KeyCode = std::uint16_t;
 
 inline constexpr KeyCode key_esc = 0x011B;
+inline constexpr KeyCode key_ctrl_l = 0x260C;
 inline constexpr KeyCode key_alt_s = 0x1F00;
 inline constexpr KeyCode key_up = 0x4800;
 inline constexpr KeyCode key_pgup = 0x4900;
@@ -22,6 +24,16 @@ inline constexpr KeyCode key_unknown = 0xFF00;
 
 inline constexpr int screen_rows = 25;
 inline constexpr int screen_cols = 80;
+// The smallest window that shows what the launcher draws: all but the last
+// row and the last three columns. A smaller one gives its last row to a
+// notice of the size needed.
+inline constexpr int least_window_rows = screen_rows - 1;
+inline constexpr int least_window_cols = screen_cols - 3;
+
+// Whether a terminal may obey byte as a control: C0, DEL, or C1 (80h to 9Fh).
+constexpr bool is_control_byte(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
+}
 
 // The longest path the system takes, terminator included.
 inline constexpr std::size_t max_path = 4096;

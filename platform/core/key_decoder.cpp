@@ -1,5 +1,7 @@
 #include "platform/core/key_decoder.h"
 
+#include "platform/core/pc_keys.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -10,30 +12,14 @@ constexpr unsigned char escape = 0x1B;
 
 using Kind = Decoded::Kind;
 
-// The keys without a character, each as the PC reports it plain, with Shift,
-// with Ctrl and with Alt. The PC BIOS reports the grey keys with Shift as
-// the plain ones.
-enum Special { up, down, left, right, home, end, pgup, pgdn, ins, del, f1 };
-constexpr int special_count = f1 + 12;
+using pc::Special;
+using pc::special_count;
 
-struct Forms {
-    KeyCode plain, shift, ctrl, alt;
-};
-
-Forms forms_of(int special) {
-    static constexpr Forms grey[f1] = {
-        {0x4800, 0x4800, 0x8D00, 0x9800}, {0x5000, 0x5000, 0x9100, 0xA000},
-        {0x4B00, 0x4B00, 0x7300, 0x9B00}, {0x4D00, 0x4D00, 0x7400, 0x9D00},
-        {0x4700, 0x4700, 0x7700, 0x9700}, {0x4F00, 0x4F00, 0x7500, 0x9F00},
-        {0x4900, 0x4900, 0x8400, 0x9900}, {0x5100, 0x5100, 0x7600, 0xA100},
-        {0x5200, 0x5200, 0x9200, 0xA200}, {0x5300, 0x5300, 0x9300, 0xA300},
-    };
-    if (special < f1) return grey[special];
-    const int n = special - f1;  // F1 is 0
-    if (n == 10) return {0x8500, 0x8700, 0x8900, 0x8B00};
-    if (n == 11) return {0x8600, 0x8800, 0x8A00, 0x8C00};
-    auto at = [n](int base) { return static_cast<KeyCode>((base + n) << 8); };
-    return {at(0x3B), at(0x54), at(0x5E), at(0x68)};
+template <std::size_t N>
+int find_special(const pc::SequenceRow (&rows)[N], int final_or_number) {
+    for (const pc::SequenceRow& row : rows)
+        if (row.final_or_number == final_or_number) return row.key;
+    return -1;
 }
 
 enum Modifier { plain, shift, ctrl, alt };
@@ -48,7 +34,7 @@ Modifier modifier_of(int parameter) {
 }
 
 KeyCode special_key(int special, Modifier modifier) {
-    const Forms f = forms_of(special);
+    const pc::Forms& f = pc::special_forms[special];
     switch (modifier) {
     case shift: return f.shift;
     case ctrl: return f.ctrl;
@@ -58,14 +44,8 @@ KeyCode special_key(int special, Modifier modifier) {
     return f.plain;
 }
 
-constexpr unsigned char letter_scan[26] = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-};
-
-KeyCode with_scan(int scan, unsigned char ch) {
-    return static_cast<KeyCode>((scan << 8) | ch);
-}
+using pc::letter_scan;
+using pc::with_scan;
 
 KeyCode alt_char_key(unsigned char b);
 
@@ -81,18 +61,9 @@ KeyCode byte_key(unsigned char b) {
     if (b >= 0x80) return meta_key(b);
     if (b >= 'a' && b <= 'z') return with_scan(letter_scan[b - 'a'], b);
     if (b >= 'A' && b <= 'Z') return with_scan(letter_scan[b - 'A'], b);
-    if (b >= '1' && b <= '9') return with_scan(b - '1' + 0x02, b);
-    switch (b) {
-    case '0': return with_scan(0x0B, b);
-    case ' ': return with_scan(0x39, b);
-    case '\r':
-    case '\n': return with_scan(0x1C, '\r');  // Enter arrives as LF under ICRNL
-    case '\t': return with_scan(0x0F, b);
-    case 0x08:
-    case 0x7F: return with_scan(0x0E, 0x08);  // Backspace
-    case 0x00: return 0x0300;                // Ctrl-@
-    default: break;
-    }
+    if (b >= '1' && b <= '9') return with_scan(b - '1' + pc::digit_one_scan, b);
+    for (const pc::ByteRow& row : pc::plain_bytes)
+        if (row.byte == b) return row.code;
     if (b <= 26) return with_scan(letter_scan[b - 1], b);  // Ctrl letters
     return b;
 }
@@ -129,25 +100,18 @@ Decoded utf8_character(const unsigned char* b, std::size_t size, bool timed_out)
 KeyCode alt_char_key(unsigned char b) {
     if (b >= 'a' && b <= 'z') return with_scan(letter_scan[b - 'a'], 0);
     if (b >= 'A' && b <= 'Z') return with_scan(letter_scan[b - 'A'], 0);
-    if (b >= '1' && b <= '9') return with_scan(b - '1' + 0x78, 0);
-    static constexpr struct {
-        unsigned char ch;
-        unsigned char scan;
-    } others[] = {{'0', 0x81}, {'-', 0x82}, {'=', 0x83}, {'[', 0x1A}, {']', 0x1B},
-                  {';', 0x27}, {'\'', 0x28}, {'`', 0x29}, {'\\', 0x2B}, {',', 0x33},
-                  {'.', 0x34}, {'/', 0x35}, {'\r', 0x1C}, {'\n', 0x1C}, {'\t', 0xA5},
-                  {0x7F, 0x0E}, {0x08, 0x0E}};
-    for (const auto& o : others)
-        if (o.ch == b) return with_scan(o.scan, 0);
+    if (b >= '1' && b <= '9') return with_scan(b - '1' + pc::alt_digit_one_scan, 0);
+    for (const pc::ScanRow& row : pc::alt_scans)
+        if (row.ch == b) return with_scan(row.scan, 0);
     return unknown;
 }
 
 // The Alt form of a decoded key: Esc and a key as prefix.
 KeyCode alt_of(KeyCode code) {
-    if (code == esc) return 0x0100;
+    if (code == esc) return pc::alt_esc;
     if ((code & 0xFF) != 0) return alt_char_key(static_cast<unsigned char>(code & 0xFF));
     for (int s = 0; s < special_count; ++s) {
-        const Forms f = forms_of(s);
+        const pc::Forms& f = pc::special_forms[s];
         if (code == f.plain || code == f.shift || code == f.ctrl || code == f.alt) return f.alt;
     }
     return unknown;
@@ -162,47 +126,10 @@ Decoded settle(std::size_t size, bool timed_out) {
 }
 
 // The special key of a "CSI n ~" number.
-int tilde_special(int n) {
-    switch (n) {
-    case 1: case 7: return home;
-    case 2: return ins;
-    case 3: return del;
-    case 4: case 8: return end;
-    case 5: return pgup;
-    case 6: return pgdn;
-    case 23: return f1 + 10;
-    case 24: return f1 + 11;
-    default: break;
-    }
-    if (n >= 11 && n <= 15) return f1 + n - 11;
-    if (n >= 17 && n <= 21) return f1 + n - 12;
-    return -1;
-}
-
-// rxvt's Shift-F3 to Shift-F10.
-int rxvt_shift_function(int n) {
-    static constexpr int numbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
-    for (int i = 0; i < 8; ++i)
-        if (numbers[i] == n) return f1 + 2 + i;
-    return -1;
-}
+int tilde_special(int n) { return find_special(pc::tilde_numbers, n); }
 
 // The special key of a final byte shared by CSI and SS3 forms.
-int letter_special(unsigned char final) {
-    switch (final) {
-    case 'A': return up;
-    case 'B': return down;
-    case 'C': return right;
-    case 'D': return left;
-    case 'H': return home;
-    case 'F': return end;
-    case 'P': return f1;
-    case 'Q': return f1 + 1;
-    case 'R': return f1 + 2;
-    case 'S': return f1 + 3;
-    default: return -1;
-    }
-}
+int letter_special(unsigned char final) { return find_special(pc::letter_finals, final); }
 
 struct Parameters {
     int values[2] = {0, 0};
@@ -238,17 +165,17 @@ KeyCode csi_key(const Parameters& p, bool intermediates, unsigned char final) {
     switch (final) {
     case '~':
         special = tilde_special(p.values[0]);
-        if (special < 0 && (special = rxvt_shift_function(p.values[0])) >= 0)
+        if (special < 0 && (special = find_special(pc::rxvt_shift_numbers, p.values[0])) >= 0)
             return special_key(special, shift);
         break;
     case '^': special = tilde_special(p.values[0]); return special < 0 ? unknown : special_key(special, ctrl);
     case '$': special = tilde_special(p.values[0]); return special < 0 ? unknown : special_key(special, shift);
     case '@': special = tilde_special(p.values[0]); return special < 0 ? unknown : special_key(special, ctrl);
-    case 'a': return special_key(up, shift);
-    case 'b': return special_key(down, shift);
-    case 'c': return special_key(right, shift);
-    case 'd': return special_key(left, shift);
-    case 'Z': return 0x0F00;  // Shift-Tab
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd': return special_key(find_special(pc::rxvt_arrows, final), shift);
+    case 'Z': return pc::shift_tab;
     default:
         if (p.values[0] > 1) return unknown;
         special = letter_special(final);
@@ -264,7 +191,8 @@ bool is_final(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 // ESC [ [ A to ESC [ [ E: F1 to F5 on the Linux console.
 Decoded linux_function(const unsigned char* b, std::size_t size, bool timed_out) {
     if (size < 4) return timed_out ? key(unknown, size) : incomplete();
-    if (b[3] >= 'A' && b[3] <= 'E') return key(special_key(f1 + b[3] - 'A', plain), 4);
+    const int special = find_special(pc::linux_functions, b[3]);
+    if (special >= 0) return key(special_key(special, plain), 4);
     return key(unknown, is_final(b[3]) ? 4 : 3);
 }
 
@@ -300,10 +228,8 @@ Decoded single_shift(const unsigned char* b, std::size_t size, bool timed_out) {
     if (!is_final(b[i])) return key(unknown, i);
     const unsigned char final = b[i];
     if (final == 'M') return key(byte_key('\r'), i + 1);  // keypad Enter
-    if (final >= 'a' && final <= 'd') {                   // rxvt Ctrl arrows
-        static constexpr int arrows[] = {up, down, right, left};
-        return key(special_key(arrows[final - 'a'], ctrl), i + 1);
-    }
+    const int arrow = find_special(pc::rxvt_arrows, final);
+    if (arrow >= 0) return key(special_key(arrow, ctrl), i + 1);
     const int special = letter_special(final);
     return key(special < 0 ? unknown : special_key(special, modifier_of(modifier)), i + 1);
 }
@@ -312,7 +238,7 @@ Decoded single_shift(const unsigned char* b, std::size_t size, bool timed_out) {
 
 namespace {
 
-constexpr KeyCode alt_s = 0x1F00;
+constexpr KeyCode alt_s = platform::key_alt_s;
 
 // xterm's Alt-S and Alt-Shift-S as UTF-8 (U+00F3, U+00D3) where the locale
 // is not UTF-8, as under LANG=C in a UTF-8 xterm: C3h alone would be Alt-C

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace zarn::keys {
 
-using KeyCode = std::uint16_t;
+using platform::KeyCode;
 
-inline constexpr KeyCode esc = 0x011B;
-inline constexpr KeyCode unknown = 0xFF00;
+inline constexpr KeyCode esc = platform::key_esc;
+inline constexpr KeyCode unknown = platform::key_unknown;
 
 // How long the input must stay quiet before a lone Esc counts as Esc, or a
 // cut-off sequence as what has come of it: long enough for Esc and a letter

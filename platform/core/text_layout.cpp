@@ -91,8 +91,7 @@ char ascii_stand_in(unsigned char byte) {
 bool safe_for_terminal(const char* bytes, std::size_t size) {
     if (size == 0) return false;
     for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) return false;
+        if (platform::is_control_byte(static_cast<unsigned char>(bytes[i]))) return false;
     }
     return true;
 }

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 
+#include "platform/platform.h"
+
 namespace zarn::layout {
 
-inline constexpr int rows = 25;
-inline constexpr int cols = 80;
+inline constexpr int rows = platform::screen_rows;
+inline constexpr int cols = platform::screen_cols;
 
 struct Position {
     int row;  // 1 to rows
@@ -39,6 +41,9 @@ std::size_t glyph_utf8(unsigned char byte, char* out);
 // A printable ASCII character that looks like byte's screen symbol, for a
 // terminal whose character set has no form of it.
 char ascii_stand_in(unsigned char byte);
+
+// Whether byte is a printable ASCII character: the same on every terminal.
+constexpr bool is_printable_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
 
 // Whether bytes may go to a terminal in an 8-bit or multibyte character set
 // as one symbol: no C0 control, DEL, or C1 control (80h to 9Fh).

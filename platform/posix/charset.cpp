@@ -46,7 +46,7 @@ bool build_glyphs(const char* codeset, GlyphTable& table) {
         const unsigned char byte = static_cast<unsigned char>(b);
         if (table.utf8) {
             glyph.size = static_cast<unsigned char>(layout::glyph_utf8(byte, glyph.bytes));
-        } else if (byte >= 0x20 && byte < 0x7F) {
+        } else if (layout::is_printable_ascii(byte)) {
             glyph.bytes[0] = static_cast<char>(byte);
             glyph.size = 1;
         } else {
@@ -59,7 +59,7 @@ bool build_glyphs(const char* codeset, GlyphTable& table) {
     if (converter == reinterpret_cast<iconv_t>(-1)) return false;
     for (int b = 0; b < 256; ++b) {
         const unsigned char byte = static_cast<unsigned char>(b);
-        if (byte >= 0x20 && byte < 0x7F) continue;
+        if (layout::is_printable_ascii(byte)) continue;
         Glyph converted;
         if (convert(converter, byte, converted)) table.glyphs[b] = converted;
     }

@@ -17,6 +17,8 @@ int key_input_fd();
 const struct ::termios& terminal_mode();
 // Whether the terminal's character set, as the locale says, is UTF-8.
 bool terminal_utf8();
+// Whether fd is the controlling terminal of this process's session.
+bool is_controlling_terminal(int fd);
 
 enum class Mode { original, keys, lines };
 // Puts the terminal into a mode; original is the mode it was found in.

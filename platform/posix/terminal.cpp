@@ -13,9 +13,12 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/sequences.h"
 
 namespace zarn::platform {
 namespace {
+
+namespace seq = posix::sequences;
 
 // What the signal handlers use; they only read it, but for the flags.
 int tty = -1;
@@ -86,14 +89,15 @@ void restore_from_handler() {
     if (tty < 0) return;
     // The cancel ends a sequence that the terminal may have been left in the
     // middle of, when it was not taking all of zarn's output.
-    static const char below[] = "\x18\x1B[?7h\x1B[25;1H\r\n";
-    const int skip = wrap_off ? 0 : 1;
-    if (picture_shown) [[maybe_unused]] const ssize_t done = write(tty, below + skip, sizeof below - 1 - skip);
+    static constexpr auto below = seq::join(seq::cancel, seq::wrap_on, "\x1B[", seq::decimal<screen_rows>(), ";1H\r\n");
+    const std::size_t skip = wrap_off ? 0 : seq::length(seq::cancel);
+    if (picture_shown)
+        [[maybe_unused]] const ssize_t done = write(tty, below.data() + skip, seq::length(below) - skip);
     if (changed) tcsetattr(tty, TCSANOW, &found);
 }
 
 void reenter_from_handler() {
-    if (wrap_off) [[maybe_unused]] const ssize_t done = write(tty, "\x1B[?7l", 5);
+    if (wrap_off) [[maybe_unused]] const ssize_t done = write(tty, seq::wrap_off, seq::length(seq::wrap_off));
     if (changed) tcsetattr(tty, TCSANOW, &active);
     resumed = 1;
     poke();
@@ -305,6 +309,9 @@ int key_input_fd() { return keys_in; }
 const struct termios& terminal_mode() { return found; }
 
 bool terminal_utf8() { return glyphs.utf8; }
+
+// A terminal whose session is this process's is the controlling one.
+bool is_controlling_terminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid(0); }
 
 void set_mode(Mode mode) {
     if (tty < 0 || mode == current) return;

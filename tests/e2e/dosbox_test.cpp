@@ -48,7 +48,6 @@ private:
 };
 
 // The status screen with its clock running.
-bool status_screen_up(const PtySession& s) { return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   "; }
 
 bool dosbox_ready() { return std::string(DOS_STAND_IN).size() > 0 && access("/usr/bin/dosbox", X_OK) == 0; }
 
@@ -59,7 +58,7 @@ std::vector<std::string> headless(const DosInstall& install, const std::vector<s
 }
 
 void launch_and_check(PtySession& s, const DosInstall& install) {
-    ASSERT_TRUE(s.wait_until([&] { return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   "; })) << s.raw();
+    ASSERT_TRUE(s.wait_until([&] { return status_screen_up(s); })) << s.raw();
     EXPECT_EQ(s.row(7), "              Script file .... C:\\TELIX\\SCRIPTS\\LOGON.slc");
     for (int i = 0; i < 4; ++i) s.send("\x1B[B");
     EXPECT_EQ(s.wait_exit(30s), 0) << s.raw();
@@ -90,7 +89,7 @@ TEST(Dosbox, ALongFolderNameIsWarnedOfBeforeTheWait) {
     if (!dosbox_ready()) GTEST_SKIP() << "dosbox or nasm is missing";
     DosInstall install("TelixLongName");
     PtySession s(zarn_in(install.telix(), {"LOGON", clock_in(2)}, headless(install, {"ZARN_DRIVE_C=" + install.drive()})));
-    ASSERT_TRUE(s.wait_until([&] { return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   "; })) << s.raw();
+    ASSERT_TRUE(s.wait_until([&] { return status_screen_up(s); })) << s.raw();
     EXPECT_EQ(s.row(7), "              Script file .... C:\\TelixLongName\\SCRIPTS\\LOGON.slc");
     EXPECT_EQ(s.row(22), "              Warning: DOSBox can't reach TelixLongName: not a DOS 8.3 name");
     for (int i = 0; i < 4; ++i) s.send("\x1B[B");

@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool status_screen_up(const PtySession& s) { return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   "; }
 
 constexpr char setpriv[] = "/usr/bin/setpriv";
 

@@ -64,11 +64,6 @@ std::string hh_mm_00(int hour, int minute) {
     return text;
 }
 
-bool status_screen_up(const PtySession& s) {
-    return s.text_at(24, 5, 11) == "ESC - abort" && s.text_at(6, 15, 17) == "Launch time .... " &&
-           s.text_at(5, 32, 3) != "   ";
-}
-
 // Whether the shell has printed its prompt since byte from of its output.
 bool prompt_since(const PtySession& s, std::size_t from) {
     return s.raw().size() > from && s.raw().find(prompt, from) != std::string::npos;
@@ -124,7 +119,7 @@ void run_case(const Case& c) {
 
     const QuickLaunch launch = quick_launch(5);
     s.send("cd " + install.path() + " && TZ=" + launch.tz + " " + ZARN_BINARY + " LOGON " + launch.text + "\n");
-    ASSERT_TRUE(s.wait_until([&] { return status_screen_up(s); }, 5s)) << s.raw();
+    ASSERT_TRUE(s.wait_until([&] { return status_screen_painted(s); }, 5s)) << s.raw();
     const pid_t zarn = find_zarn(s.pid());
     ASSERT_GT(zarn, 0) << "no zarn child of the shell";
     // Ends a zarn left over, even one the shell's end has orphaned: the
@@ -154,7 +149,7 @@ void run_case(const Case& c) {
         EXPECT_TRUE(s.wait_for_text(20, 1, "Window 60x20", 2s)) << s.raw();
         s.resize(25, 80);
     }
-    EXPECT_TRUE(s.wait_until([&] { return status_screen_up(s); }, 2s)) << "no repaint after fg\n" << s.raw();
+    EXPECT_TRUE(s.wait_until([&] { return status_screen_painted(s); }, 2s)) << "no repaint after fg\n" << s.raw();
     const std::string shown = s.text_at(5, 32, 24);
     EXPECT_TRUE(s.wait_until([&] { return s.text_at(5, 32, 24) != shown; }, 2s)) << "the clock stands\n" << s.raw();
     s.send("\x1B[5~");  // PgUp

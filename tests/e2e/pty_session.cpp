@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "tests/common/zones.h"
+
 namespace zarn::e2e {
 namespace {
 
@@ -246,7 +248,7 @@ bool same_mode(const struct termios& a, const struct termios& b) {
 }
 
 std::vector<std::string> test_environment(const std::vector<std::string>& extra) {
-    std::vector<std::string> env = {"TERM=xterm-256color", "TZ=EST5EDT,M3.2.0,M11.1.0", "HOME=/tmp",
+    std::vector<std::string> env = {"TERM=xterm-256color", std::string("TZ=") + test_zones::new_york, "HOME=/tmp",
                                     "PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8",
                                     // Never the machine's own login manager.
                                     "DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent/zarn-test-bus"};

@@ -16,9 +16,6 @@
 namespace zarn::e2e {
 namespace {
 
-bool status_screen_up(const PtySession& s) {
-    return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   ";
-}
 
 // The user nobody when running as root, so that a mode of 000 means something.
 bool drop_root(Launch& launch, const Install& install) {

@@ -158,9 +158,6 @@ private:
     pid_t mock_ = -1;
 };
 
-bool status_screen_up(const PtySession& s) {
-    return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   ";
-}
 
 // Runs zarn as the user nobody when the tests run as root, from a copy that
 // user can reach, in an install it may write to.

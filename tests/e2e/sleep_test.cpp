@@ -36,10 +36,6 @@ int timers_on_clock(pid_t pid, int clockid) {
     return count;
 }
 
-bool status_screen_up(const PtySession& s) {
-    return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   ";
-}
-
 // zarn run through setpriv as the user nobody, with the given capabilities
 // inherited and ambient; a copy of it that nobody may run.
 Launch as_nobody(const Install& install, const std::string& caps, const std::vector<std::string>& env) {

@@ -13,9 +13,6 @@
 namespace zarn::e2e {
 namespace {
 
-bool status_screen_up(const PtySession& s) {
-    return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   ";
-}
 
 // Ways a terminal stops taking output.
 struct Stall {

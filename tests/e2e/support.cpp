@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include "tests/common/zones.h"
+
 namespace zarn::e2e {
 
 namespace fs = std::filesystem;
@@ -89,9 +91,27 @@ std::string expected_sleep_line() {
                           : "Warning: the machine may sleep through the launch; keep it awake";
 }
 
-std::string clock_in(int minutes) {
-    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+bool status_screen_up(const PtySession& s) {
+    namespace at = status_layout;
+    // The keys line is drawn before the labels, and the labels stay in a
+    // window too small for the keys line.
+    return s.text_at(at::clock_row, at::label_col, 16) == "Current time ..." &&
+           s.text_at(at::clock_row, at::value_col, 3) != "   ";
+}
+
+bool status_screen_painted(const PtySession& s) {
+    namespace at = status_layout;
+    return status_screen_up(s) && s.text_at(at::keys_row, at::keys_col, 11) == "ESC - abort" &&
+           s.text_at(at::launch_row, at::label_col, 17) == "Launch time .... ";
+}
+
+void use_tests_zone() {
+    setenv("TZ", test_zones::new_york, 1);
     tzset();
+}
+
+std::string clock_in(int minutes) {
+    use_tests_zone();
     const time_t then = time(nullptr) + minutes * 60;
     struct tm local {};
     localtime_r(&then, &local);

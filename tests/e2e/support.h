@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/status_screen.h"
 #include "tests/e2e/pty_session.h"
 
 namespace zarn::e2e {
@@ -55,8 +56,17 @@ double host_started(const std::string& log);
 
 // The status screen's line of what guards the launch from sleep in the test
 // environment, which has no bus: the alarm clock when root, else nothing.
-inline constexpr int sleep_row = 11;
+inline constexpr int sleep_row = status_layout::sleep_row;
 std::string expected_sleep_line();
+
+// Whether the status screen is up: the clock's label and the running clock.
+bool status_screen_up(const PtySession& s);
+// Whether the status screen is up with its labels and the whole start of its
+// keys line painted, as after a repaint.
+bool status_screen_painted(const PtySession& s);
+
+// Makes the tests' zone the local one of this process, as zarn has it.
+void use_tests_zone();
 
 // The local wall-clock time minutes from now as "hh:mm", in the tests' zone.
 std::string clock_in(int minutes);

@@ -19,10 +19,6 @@ const char banner[] = "         ZARN - starts Telix at the time you set with the
 const char keys_line[] = "    ESC - abort, PgUp/PgDn - hour, Arrow Up/Dn - minutes, Alt-S - script file";
 const char command_line[] = "              From the command line:  ZARN <script> <launch-time>";
 
-bool status_screen_up(const PtySession& s) {
-    return s.text_at(5, 15, 16) == "Current time ..." && s.text_at(5, 32, 3) != "   ";
-}
-
 void wait_for_status_screen(PtySession& s) {
     ASSERT_TRUE(s.wait_until([&] { return status_screen_up(s); })) << s.raw();
 }
@@ -164,8 +160,7 @@ struct Field {
 // The launch-time text of 6:30 in the tests' zone: today's, or tomorrow's
 // once it has passed.
 std::string launch_at_6_30() {
-    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
-    tzset();
+    use_tests_zone();
     time_t now = time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/dos_install.h"
+#include "tests/common/zones.h"
 #include "tests/fake/fake_platform.h"
 
 namespace zarn::test {
@@ -17,8 +18,7 @@ namespace zarn::test {
 // Seconds since 1970 of a date and time counted as UTC.
 std::int64_t utc(int year, unsigned month, unsigned day, int hour = 0, int minute = 0, int second = 0);
 
-// New York's zone, as a POSIX rule that needs no zone files.
-inline constexpr char new_york[] = "EST5EDT,M3.2.0,M11.1.0";
+using test_zones::new_york;
 
 // Sets TZ for the process.
 void use_zone(const char* tz);

@@ -1,4 +1,4 @@
-// The options: --help, -h, --version and --list-scripts.
+// The command line's options: --help, -h, --version and --list-scripts.
 #pragma once
 
 namespace zarn {

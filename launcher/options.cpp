@@ -1,5 +1,6 @@
-#include "launcher/usage.h"
+#include "launcher/options.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "launcher/host_check.h"
@@ -16,15 +17,36 @@ namespace {
 
 namespace pf = platform;
 
+enum class Option { help, version, list_scripts };
+
+struct OptionName {
+    const char* name;
+    Option option;
+};
+
+// Every option, in the order the usage line gives them; completion and the
+// documentation are checked against that line.
+constexpr OptionName options[] = {
+    {"--help", Option::help},
+    {"-h", Option::help},
+    {"--version", Option::version},
+    {"--list-scripts", Option::list_scripts},
+};
+
+// The start of the help's usage line of the options; the rest, "--help |
+// -h | ...", is made from options.
+constexpr char usage_of_options[] = "       zarn ";
+
+// "%zu" in a help line stands for the longest script name.
 constexpr const char* help_lines[] = {
     "Usage: zarn [SCRIPT [HH:MM]]",
-    "       zarn --help | -h | --version | --list-scripts",
+    usage_of_options,
     "",
     "Starts Telix at a time of day with a compiled script: at the launch time zarn",
     "replaces itself with \"telix.exe /sSCRIPT\". Until then it shows a countdown.",
     "",
     "Arguments:",
-    "  SCRIPT   the script's bare name, without directory or .slc (at most 65",
+    "  SCRIPT   the script's bare name, without directory or .slc (at most %zu",
     "           characters); it must exist as SCRIPTDIR + SCRIPT + \".slc\"",
     "  HH:MM    the launch time on the 24-hour clock; 0:0 (midnight) when absent.",
     "           A time already past today means tomorrow; hours of 24 and more and",
@@ -80,20 +102,20 @@ constexpr const char* help_lines[] = {
 // raw or in UTF-8.
 bool completable(const char* name) {
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != '\0'; ++c) {
-        if (*c < 0x20 || *c == 0x7F || (*c >= 0x80 && *c <= 0x9F)) return false;
-        if (*c == 0xC2 && c[1] >= 0x80 && c[1] <= 0x9F) return false;
+        if (pf::is_control_byte(*c)) return false;
+        if (*c == 0xC2 && c[1] >= 0x80 && pf::is_control_byte(c[1])) return false;  // a C1 control in UTF-8
     }
     return true;
 }
 
-// Prints a name that zarn would take as its script: one the script test
-// accepts as it stands on the command line, and that completion can carry.
 // What the listing of scripts tests names with.
 struct ScriptListing {
     DosInstall install;
     ScriptDir dir;
 };
 
+// Prints a name that zarn would take as its script: one the script test
+// accepts as it stands on the command line, and that completion can carry.
 void print_script(const char* name, void* context) {
     ScriptListing& listing = *static_cast<ScriptListing*>(context);
     if (!completable(name) || std::strlen(name) >= script_name_size) return;
@@ -119,19 +141,42 @@ void print_script(const char* name, void* context) {
     end_answer();
 }
 
+void write_usage_of_options() {
+    char line[80] = "";
+    append_text(line, sizeof line, usage_of_options);
+    for (const OptionName& o : options) {
+        if (&o != options) append_text(line, sizeof line, " | ");
+        append_text(line, sizeof line, o.name);
+    }
+    pf::write_output_line(line);
+}
+
+void write_help_line(const char* line) {
+    if (line == usage_of_options) return write_usage_of_options();
+    const char* mark = std::strstr(line, "%zu");
+    if (mark == nullptr) return pf::write_output_line(line);
+    char text[80];
+    std::snprintf(text, sizeof text, "%.*s%zu%s", static_cast<int>(mark - line), line, longest_script_name, mark + 3);
+    pf::write_output_line(text);
+}
+
+[[noreturn]] void answer(Option option) {
+    switch (option) {
+    case Option::list_scripts: print_scripts();
+    case Option::version: pf::write_output_line("zarn " ZARN_VERSION); break;
+    case Option::help:
+        for (const char* line : help_lines) write_help_line(line);
+        break;
+    }
+    end_answer();
+}
+
 }  // namespace
 
 void answer_options(int argc, const char* const argv[]) {
     if (argc < 2) return;
-    const char* option = argv[1];
-    if (std::strcmp(option, "--list-scripts") == 0) print_scripts();
-    if (std::strcmp(option, "--version") == 0) {
-        pf::write_output_line("zarn " ZARN_VERSION);
-        end_answer();
-    }
-    if (std::strcmp(option, "--help") != 0 && std::strcmp(option, "-h") != 0) return;
-    for (const char* line : help_lines) pf::write_output_line(line);
-    end_answer();
+    for (const OptionName& o : options)
+        if (std::strcmp(argv[1], o.name) == 0) answer(o.option);
 }
 
 }  // namespace zarn

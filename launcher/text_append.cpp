@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "launcher/zarn_types.h"
+#include "launcher/text_append.h"
 
 namespace zarn {
 

@@ -1,7 +1,7 @@
-// The 25x80 console on the terminal, driven with ECMA-48 sequences, and the
-// standard-output and standard-error channels. The console keeps the picture
-// it has drawn, so that it can put it back whole, and clips it to a smaller
-// window: nothing wraps or scrolls at the window's edge.
+// The 25x80 console on the terminal, driven with ECMA-48 sequences. The
+// console keeps the picture it has drawn, so that it can put it back whole,
+// and clips it to a smaller window: nothing wraps or scrolls at the window's
+// edge.
 //
 // Output never waits for the terminal. What it does not take at once stays
 // queued, in order, and goes out when it has room; when the queue is full,
@@ -20,6 +20,8 @@
 #include "platform/core/text_layout.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/screen.h"
+#include "platform/posix/sequences.h"
 
 namespace zarn::platform {
 namespace {
@@ -42,21 +44,14 @@ struct Console {
     bool wrap_off = false;
     bool stdout_shows = false;  // standard output is this terminal
     bool stderr_shows = false;
-    int output_error = 0;  // the first errno of a write to standard output that failed
     const posix::GlyphTable* glyphs = nullptr;
 };
 
 Console console;
 
-constexpr char wrap_on[] = "\x1B[?7h";
-constexpr std::size_t wrap_on_size = sizeof wrap_on - 1;
-// Cancels a sequence the terminal may be in the middle of.
-constexpr char cancel[] = "\x18";
+namespace seq = posix::sequences;
 
-// How long a line that tells the outcome (an error, the abort) may wait for
-// a terminal that is taking output, but slowly; one that has stopped taking
-// it gets nothing more.
-constexpr int line_patience_ms = 500;
+constexpr std::size_t wrap_on_size = seq::length(seq::wrap_on);
 
 bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -115,7 +110,7 @@ void turn_wrap_off() {
     if (console.wrap_off) return;
     posix::note_wrap_off(true);
     posix::note_picture_shown(true);
-    emit("\x1B[?7l");
+    emit(seq::wrap_off);
     console.wrap_off = true;
 }
 
@@ -124,13 +119,14 @@ void turn_wrap_off() {
 // back takes no write of its own.
 void end_write() {
     if (!console.wrap_off) return;
-    std::memcpy(console.queue + console.size, wrap_on, wrap_on_size);
+    std::memcpy(console.queue + console.size, seq::wrap_on, wrap_on_size);
     console.size += wrap_on_size;
     console.wrap_off = false;
 }
 
-// A window too small for the keys line gives its last row to a notice.
-bool window_is_small() { return console.window_rows < 24 || console.window_cols < 77; }
+bool window_is_small() {
+    return console.window_rows < least_window_rows || console.window_cols < least_window_cols;
+}
 
 int picture_rows() {
     const int rows = window_is_small() ? console.window_rows - 1 : console.window_rows;
@@ -142,7 +138,7 @@ bool visible(Position at) { return at.row <= picture_rows() && at.col <= console
 void move_to(Position to) {
     if (console.drawn == to) return;
     char sequence[16];
-    const int length = std::snprintf(sequence, sizeof sequence, "\x1B[%d;%dH", to.row, to.col);
+    const int length = std::snprintf(sequence, sizeof sequence, seq::move_format, to.row, to.col);
     emit(sequence, static_cast<std::size_t>(length));
     console.drawn = to;
 }
@@ -160,12 +156,14 @@ void put_cell(Position at, unsigned char byte) {
 
 void draw_notice() {
     char notice[64];
-    std::snprintf(notice, sizeof notice, "Window %dx%d, ZARN needs 80x25", console.window_cols, console.window_rows);
-    notice[console.window_cols < 63 ? console.window_cols : 63] = '\0';
+    std::snprintf(notice, sizeof notice, "Window %dx%d, ZARN needs %dx%d", console.window_cols, console.window_rows,
+                  layout::cols, layout::rows);
+    constexpr int longest = sizeof notice - 1;
+    notice[console.window_cols < longest ? console.window_cols : longest] = '\0';
     move_to({console.window_rows, 1});
-    emit("\x1B[7m");
+    emit(seq::reverse_video);
     emit(notice);
-    emit("\x1B[m\x1B[K");
+    emit(seq::normal_video_to_line_end);
     console.drawn = unknown_place;
 }
 
@@ -190,7 +188,7 @@ void paint_row(int row) {
 
 void paint_all() {
     turn_wrap_off();
-    emit("\x1B[H\x1B[2J");
+    emit(seq::clear_all);
     console.drawn = {1, 1};
     for (int row = 1; row <= picture_rows(); ++row) paint_row(row);
     if (window_is_small()) draw_notice();
@@ -206,7 +204,7 @@ void scroll_picture() {
         return;
     }
     char sequence[32];
-    const int length = std::snprintf(sequence, sizeof sequence, "\x1B[1;%dr\x1B[%d;1H\x1B[S\x1B[r", layout::rows,
+    const int length = std::snprintf(sequence, sizeof sequence, seq::scroll_format, layout::rows,
                                      layout::rows);
     emit(sequence, static_cast<std::size_t>(length));
     console.drawn = unknown_place;
@@ -217,7 +215,7 @@ void walk(Position& at, const char* text, bool bells) {
     for (const char* c = text; *c != '\0'; ++c) {
         const unsigned char byte = static_cast<unsigned char>(*c);
         if (bells && byte == '\a') {
-            emit("\a");
+            emit(seq::bell);
             continue;
         }
         const layout::Step step = layout::advance(at, byte);
@@ -244,17 +242,7 @@ void flush(int patience_ms) {
     posix::note_wrap_off(console.size > 0 || console.lost);
 }
 
-void finish() {
-    place_cursor();
-    flush(0);
-}
-
-// The patience for a line: none when the terminal has already left output
-// waiting.
-int line_patience() { return console.size == 0 && !console.lost ? line_patience_ms : 0; }
-
-// A terminal whose session is this process's is the controlling one.
-bool shows_on_terminal(int fd) { return isatty(fd) && tcgetsid(fd) == getsid(0); }
+void finish() { posix::finish_at_cursor(0); }
 
 void read_window_size() {
     struct winsize size {};
@@ -263,42 +251,12 @@ void read_window_size() {
     console.window_cols = size.ws_col;
 }
 
-// Standard error is about to write at the terminal's cursor: it finds the
-// terminal wrapping, and the console no longer knows where the cursor is.
-void make_way_for_stderr() {
-    if (!console.stderr_shows) return;
-    if (console.cursor.col != 1) emit("\r\n");  // a line of its own
-    end_write();
-    console.drawn = unknown_place;
-}
-
-// Standard error's bytes. On the terminal they go through the console's own
-// queue, behind what it has drawn, so that they never wait on the terminal.
-void error_bytes(const char* bytes, std::size_t count) {
-    if (console.stderr_shows) {
-        emit(bytes, count);
-    } else {
-        std::fwrite(bytes, 1, count, stderr);
-    }
-}
-
-void error_text_part(const char* text) { error_bytes(text, std::strlen(text)); }
-
-void end_error_line(int patience_ms) {
-    error_bytes("\n", 1);
-    if (console.stderr_shows) {
-        flush(patience_ms);
-    } else {
-        std::fflush(stderr);
-    }
-}
-
 }  // namespace
 
 void clear_screen() {
     std::memset(console.cells, ' ', sizeof console.cells);
     turn_wrap_off();
-    emit("\x1B[H\x1B[2J");
+    emit(seq::clear_all);
     console.drawn = {1, 1};
     if (window_is_small()) draw_notice();
     console.text = console.cursor = {1, 1};
@@ -317,76 +275,13 @@ void write_text(const char* text) {
     finish();
 }
 
-void write_output_line(const char* text) {
-    if (!console.stdout_shows) {
-        std::fputs(text, stdout);
-        std::fputc('\n', stdout);
-        if (std::fflush(stdout) != 0 && console.output_error == 0) console.output_error = errno;
-        return;
-    }
-    // On the terminal the line is drawn into the picture and goes out with
-    // it, through zarn's own descriptor of the same terminal, which never
-    // waits for long.
-    std::fflush(stdout);
-    const int patience = line_patience();
-    walk(console.cursor, text, true);
-    walk(console.cursor, "\n", true);
-    place_cursor();
-    flush(patience);
-}
-
-bool flush_output() {
-    if (std::fflush(stdout) != 0 && console.output_error == 0) console.output_error = errno;
-    if (console.output_error == 0 && !std::ferror(stdout)) return true;
-    errno = console.output_error != 0 ? console.output_error : EIO;
-    return false;
-}
-
-void report_error(const char* text) {
-    const int cause = errno;
-    const int patience = line_patience();
-    make_way_for_stderr();
-    std::fflush(stdout);
-    error_text_part(text);
-    error_text_part(": ");
-    error_text_part(error_text(cause));
-    end_error_line(patience);
-}
-
-void write_error_line(const char* text) {
-    const int patience = line_patience();
-    make_way_for_stderr();
-    std::fflush(stdout);
-    error_text_part(text);
-    end_error_line(patience);
-}
-
-void write_error_parts(const char* before, const char* outside, const char* after) {
-    const int patience = line_patience();
-    make_way_for_stderr();
-    std::fflush(stdout);
-    error_text_part(before);
-    for (const char* c = outside; *c != '\0'; ++c) {
-        const unsigned char byte = static_cast<unsigned char>(*c);
-        if (console.glyphs != nullptr) {
-            const posix::Glyph& glyph = console.glyphs->glyphs[byte];
-            error_bytes(glyph.bytes, glyph.size);
-        } else {
-            const char stand_in = byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '?';
-            error_bytes(&stand_in, 1);
-        }
-    }
-    error_text_part(after);
-    end_error_line(patience);
-}
-
 void redraw_screen() {
     read_window_size();
     // The whole picture supersedes whatever is still queued; the terminal may
     // have stopped in the middle of a sequence of it.
     if (console.size > 0) {
         console.size = 0;
-        emit(cancel, 1);
+        emit(seq::cancel);
     }
     console.lost = false;
     paint_all();
@@ -398,8 +293,8 @@ namespace posix {
 void attach_console(const GlyphTable& glyphs) {
     console.glyphs = &glyphs;
     std::memset(console.cells, ' ', sizeof console.cells);
-    console.stdout_shows = shows_on_terminal(1);
-    console.stderr_shows = shows_on_terminal(2);
+    console.stdout_shows = is_controlling_terminal(1);
+    console.stderr_shows = is_controlling_terminal(2);
     read_window_size();
 }
 
@@ -412,8 +307,8 @@ void release_console() {
     if (console.size > 0) {
         // The terminal is someone else's now: what it has not taken is dropped,
         // and it is left out of any sequence and wrapping, if it takes that.
-        static const char last[] = "\x18\x1B[?7h";
-        [[maybe_unused]] const ssize_t done = write(terminal_fd(), last, sizeof last - 1);
+        static constexpr auto last = seq::join(seq::cancel, seq::wrap_on);
+        [[maybe_unused]] const ssize_t done = write(terminal_fd(), last.data(), seq::length(last));
         console.size = 0;
     }
     console.lost = false;
@@ -422,33 +317,50 @@ void release_console() {
     console.drawn = unknown_place;
 }
 
-void echo_typed(const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const layout::Step step = layout::advance(console.cursor, bytes[i] == '\n' || bytes[i] == '\r' ? ' ' : bytes[i]);
-        put_cell(console.cursor, bytes[i]);
-        if (step.scrolls) scroll_picture();
-        console.cursor = step.next;
-    }
-    finish();
+// The picture's side of the channels at the cursor.
+
+void show_at_cursor(const char* text, bool bells) { walk(console.cursor, text, bells); }
+
+void put_at_cursor(unsigned char byte) {
+    const layout::Step step = layout::advance(console.cursor, byte == '\n' || byte == '\r' ? ' ' : byte);
+    put_cell(console.cursor, byte);
+    if (step.scrolls) scroll_picture();
+    console.cursor = step.next;
 }
 
-void echo_new_line() {
-    walk(console.cursor, "\n", false);
-    finish();
-}
-
-void echo_erase() {
+bool erase_before_cursor() {
     Position& at = console.cursor;
     if (at.col > 1) {
         --at.col;
     } else if (at.row > 1) {
         at = {at.row - 1, layout::cols};
     } else {
-        return;
+        return false;
     }
     put_cell(at, ' ');
-    finish();
+    return true;
 }
+
+void finish_at_cursor(int patience_ms) {
+    place_cursor();
+    flush(patience_ms);
+}
+
+void queue_output(const char* bytes, std::size_t count) { emit(bytes, count); }
+
+void send_output(int patience_ms) { flush(patience_ms); }
+
+void leave_line_to_terminal() {
+    if (console.cursor.col != 1) emit("\r\n");  // a line of its own
+    end_write();
+    console.drawn = unknown_place;
+}
+
+bool stdout_on_terminal() { return console.stdout_shows; }
+
+bool stderr_on_terminal() { return console.stderr_shows; }
+
+const GlyphTable* terminal_glyphs() { return console.glyphs; }
 
 }  // namespace posix
 }  // namespace zarn::platform
