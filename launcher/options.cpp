@@ -92,10 +92,11 @@ constexpr const char* help_lines[] = {
     "  DBUS_SYSTEM_BUS_ADDRESS",
     "          the system bus, where the login manager is asked to hold sleep off",
     "",
-    "Exit status: Telix's own once it has started; 1 on Esc and on every failure",
-    "(telix.exe or telix.cnf missing, a name too long, input ended at the script",
-    "prompt, the terminal hung up, Telix not startable); 128 + N when ended by",
-    "signal N (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).",
+    "Exit status: Telix's own once it has started; 0 after an option's answer, and",
+    "1 when it could not all be written; 1 on Esc and on every failure (telix.exe",
+    "or telix.cnf missing, a name too long, input ended at the script prompt, the",
+    "terminal hung up, Telix not startable); 128 + N when ended by signal N (130",
+    "for SIGINT, 143 for SIGTERM, 129 for SIGHUP).",
 };
 
 // Whether a name can go to a shell's completion: no control byte, C0 or C1,

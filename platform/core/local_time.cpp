@@ -1,4 +1,5 @@
-// Local time through the C library, which honours TZ.
+// Local time through the C library, which honours TZ: ISO C and localtime_r,
+// the same on every host, and so shared by the fake.
 #include <utility>
 #include <ctime>
 
