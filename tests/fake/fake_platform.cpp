@@ -260,21 +260,6 @@ bool list_folder(const char* dir, void (*visit)(const char* name, void* context)
     return true;
 }
 
-ErrorKind error_kind(int error) {
-    switch (error) {
-    case ENOENT: return ErrorKind::missing;
-    case EISDIR: return ErrorKind::is_folder;
-    case EACCES: return ErrorKind::not_permitted;
-    default: return ErrorKind::other;
-    }
-}
-
-int missing_error() { return ENOENT; }
-
-const char* error_text(int error) {
-    return error == error_not_regular_file ? "not a regular file" : std::strerror(error);
-}
-
 // An open file: what of its bytes has been read, and how far.
 struct TextFile {
     const Node* node;
