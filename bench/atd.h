@@ -1,0 +1,29 @@
+// at(1) and its daemon, for launches that at(1) makes.
+#pragma once
+
+#include <string>
+
+namespace zarn::bench {
+
+// atd running for as long as this lives: started when it was not running,
+// and then stopped again.
+class AtDaemon {
+public:
+    AtDaemon();
+    ~AtDaemon();
+    AtDaemon(const AtDaemon&) = delete;
+    AtDaemon& operator=(const AtDaemon&) = delete;
+    // Whether at(1) takes jobs; when not, why_not() says why.
+    bool ready() const { return why_not_.empty(); }
+    const std::string& why_not() const { return why_not_; }
+
+private:
+    bool started_ = false;
+    std::string why_not_;
+};
+
+// Queues a shell command for at(1) at the wall-clock time when ("hh:mm");
+// false when at refuses it.
+bool queue_at(const std::string& command, const std::string& when);
+
+}  // namespace zarn::bench
