@@ -1,4 +1,4 @@
-// The clock the benchmarks read, in seconds.
+// The clocks the benchmarks read, in seconds.
 #pragma once
 
 #include <ctime>
@@ -12,7 +12,14 @@ inline double realtime() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// Milliseconds from began, a reading of realtime(), to now.
-inline double milliseconds_since(double began) { return (realtime() - began) * 1e3; }
+// A clock that nothing sets, for durations.
+inline double monotonic() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// Milliseconds from began, a reading of monotonic(), to now.
+inline double milliseconds_since(double began) { return (monotonic() - began) * 1e3; }
 
 }  // namespace zarn::bench

@@ -25,7 +25,7 @@ double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + t.t
     zarn::platform::start();
     zarn::platform::wait_for_event();  // line up on a second boundary
     std::vector<double> late_us;
-    const double began = zarn::bench::realtime();
+    const double began = zarn::bench::monotonic();
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     int wakes = 0;
@@ -38,7 +38,7 @@ double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + t.t
     }
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    const double wall = zarn::bench::realtime() - began;
+    const double wall = zarn::bench::monotonic() - began;
     const double cpu = seconds_of(after.ru_utime) - seconds_of(before.ru_utime) + seconds_of(after.ru_stime) -
                        seconds_of(before.ru_stime);
     std::sort(late_us.begin(), late_us.end());

@@ -14,7 +14,7 @@ Stats zarn_pgup_response(int count) {
     Stats response;
     for (int i = 0; i < count; ++i) {
         const std::string before = s->text_at(6, 32, 24);
-        const double sent = realtime();
+        const double sent = monotonic();
         s->send("\x1B[5~");
         s->wait_until([&] { return s->text_at(6, 32, 24) != before; });
         response.values.push_back(milliseconds_since(sent));
@@ -28,7 +28,7 @@ Stats zarn_esc_response(int count) {
     Stats response;
     for (int i = 0; i < count; ++i) {
         const auto s = waiting_zarn(install);
-        const double sent = realtime();
+        const double sent = monotonic();
         s->send("\x1B");
         s->wait_until([&] { return s->text_at(5, 25, 4) == "ZARN"; });
         response.values.push_back(milliseconds_since(sent));
@@ -44,7 +44,7 @@ Stats zarn_resize_repaint(int count) {
         s->resize(20, 60);
         s->wait_until([&] { return s->text_at(20, 1, 6) == "Window"; });
         s->settle(20ms);
-        const double sent = realtime();
+        const double sent = monotonic();
         s->resize(25, 80);
         s->wait_until([&] { return status_screen_complete(*s) && s->text_at(1, 70, 4) == "name"; });
         response.values.push_back(milliseconds_since(sent));

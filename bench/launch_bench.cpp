@@ -24,8 +24,15 @@ void print_help() {
               "the shell's sleep idiom, at(1), watch -n1 date and a date loop.\n"
               "\n"
               "  (default)  20 rounds of launches, every kind once a round in random order;\n"
-              "             10 at(1) jobs at the next minute; 20 s of waiting for each waiter\n"
-              "  --quick    5 rounds, no at(1), 5 s of waiting: a check, not a figure to quote\n"
+              "             10 at(1) jobs at the next minute; 20 s or more of waiting for\n"
+              "             each waiter\n"
+              "  --quick    5 rounds, no at(1), 5 s or more of waiting: a check, not a\n"
+              "             figure to quote\n"
+              "\n"
+              "A waiter is sampled on, up to 60 s, until its wake-ups are counted to a tenth\n"
+              "(ten of them, or none); for one whose programs end, which /proc shows only in\n"
+              "ticks, the CPU is the rusage of a run through the sampling less a shorter one.\n"
+              "The last column says how each figure was taken.\n"
               "\n"
               "Every goal is a ratio to a figure of the same run. A launch that misses its\n"
               "second, early or late, fails the run (exit status 1).");
@@ -53,7 +60,7 @@ int main(int argc, char** argv) {
         r.at_left_out.clear();
         r.at = at_jobs(10, r.at_left_out);
     }
-    std::fprintf(stderr, "waiting, %d s for each waiter...\n", r.seconds);
+    std::fprintf(stderr, "waiting, %d s or more for each waiter...\n", r.seconds);
     r.idle = waiting_costs(r.seconds);
     r.clock_text = clock_text_lateness(r.seconds);
     std::fprintf(stderr, "start-up, keys, big telix.cnf...\n");

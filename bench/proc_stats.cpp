@@ -36,8 +36,6 @@ long status_value(pid_t pid, const std::string& key) {
     return -1;
 }
 
-double ticks_per_second() { return static_cast<double>(sysconf(_SC_CLK_TCK)); }
-
 long forks_so_far() {
     std::ifstream stat("/proc/stat");
     std::string word;
@@ -51,8 +49,9 @@ long forks_so_far() {
 Cost cost_of(pid_t pid) {
     Cost cost;
     const std::vector<std::string> f = stat_fields(proc_dir(pid));
-    // Fields 14 and 15 are utime and stime.
-    if (f.size() > 12) cost.cpu_seconds = (std::stod(f[11]) + std::stod(f[12])) / ticks_per_second();
+    // Fields 14 and 15 are utime and stime, in ticks.
+    const double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (f.size() > 12) cost.cpu_seconds = (std::stod(f[11]) + std::stod(f[12])) * tick;
     // schedstat counts the time on a CPU in nanoseconds, finer than the ticks of stat.
     std::ifstream schedstat(proc_dir(pid) / "schedstat");
     long long on_cpu_ns = 0;
@@ -70,12 +69,10 @@ GroupCost cost_of_session(pid_t session) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         const std::vector<std::string> f = stat_fields(entry.path());
-        // Field 6 is the session; 16 and 17 are cutime and cstime.
-        if (f.size() < 15 || std::stol(f[3]) != session) continue;
-        // Its own time from schedstat, in nanoseconds; its ended children's
-        // only in the ticks of stat.
+        // Field 6 is the session.
+        if (f.size() < 4 || std::stol(f[3]) != session) continue;
         const Cost own = cost_of(std::stoi(name));
-        cost.cpu_seconds += own.cpu_seconds + (std::stod(f[13]) + std::stod(f[14])) / ticks_per_second();
+        cost.cpu_seconds += own.cpu_seconds;
         cost.switches += own.voluntary_switches;
     }
     cost.forks = forks_so_far();

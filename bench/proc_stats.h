@@ -17,8 +17,8 @@ Cost cost_of(pid_t pid);
 // A process's peak resident set in KiB (VmHWM); -1 when it cannot be read.
 long peak_rss_kib(pid_t pid);
 
-// CPU seconds (own and of children that ended) and voluntary switches of the
-// processes of a session, and how many processes have been made system-wide.
+// CPU seconds and voluntary switches of the processes of a session, and how
+// many processes have been made system-wide.
 struct GroupCost {
     double cpu_seconds = 0;
     long switches = 0;
