@@ -1,12 +1,14 @@
 // at(1) and its daemon, for launches that at(1) makes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace zarn::bench {
 
-// atd running for as long as this lives: started when it was not running,
-// and then stopped again.
+// atd running for as long as this lives: when none was running, one of its
+// own, in the foreground as its child, ended again by its process id.
 class AtDaemon {
 public:
     AtDaemon();
@@ -18,7 +20,7 @@ public:
     const std::string& why_not() const { return why_not_; }
 
 private:
-    bool started_ = false;
+    pid_t own_ = -1;
     std::string why_not_;
 };
 
