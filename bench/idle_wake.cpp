@@ -13,24 +13,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/clock.h"
 #include "platform/platform.h"
 
 namespace {
 
 double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
-double now_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
 // In the pseudo-terminal: waits through the seconds and reports on fd out.
 [[noreturn]] void measure(int seconds, int out) {
     zarn::platform::start();
     zarn::platform::wait_for_event();  // line up on a second boundary
     std::vector<double> late_us;
-    const double began = now_seconds();
+    const double began = zarn::bench::monotonic();
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     int wakes = 0;
@@ -43,7 +38,7 @@ double now_seconds() {
     }
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    const double wall = now_seconds() - began;
+    const double wall = zarn::bench::monotonic() - began;
     const double cpu = seconds_of(after.ru_utime) - seconds_of(before.ru_utime) + seconds_of(after.ru_stime) -
                        seconds_of(before.ru_stime);
     std::sort(late_us.begin(), late_us.end());
