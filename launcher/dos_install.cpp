@@ -1,5 +1,6 @@
 #include "launcher/dos_install.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarn {
@@ -10,6 +11,13 @@ namespace pf = platform;
 using Path = char[pf::max_path];
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The part of s from pos, at most n long; the empty text past its end. Unlike
+// substr it never throws, so that zarn needs no C++ runtime.
+std::string_view part(std::string_view s, std::size_t pos, std::size_t n = std::string_view::npos) {
+    if (pos > s.size()) return {};
+    return {s.data() + pos, std::min(n, s.size() - pos)};
+}
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -76,12 +84,12 @@ std::string_view next_word(std::string_view& line) {
     std::string_view word;
     if (line.front() == '"') {
         end = line.find('"', 1);
-        word = line.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+        word = part(line, 1, end == std::string_view::npos ? std::string_view::npos : end - 1);
         end = end == std::string_view::npos ? line.size() : end + 1;
     } else {
         end = line.find_first_of(" \t");
         if (end == std::string_view::npos) end = line.size();
-        word = line.substr(0, end);
+        word = part(line, 0, end);
     }
     line.remove_prefix(end);
     return word;
@@ -112,7 +120,7 @@ void read_mount_line(std::string_view line, std::string_view home, DriveTable& t
     if (!next_operand(line, drive) || drive.size() != 1 || !is_letter(drive[0])) return;
     if (!next_operand(line, dir) || dir.empty() || drive_folder(table, drive[0])[0] != '\0') return;
     Path host;
-    const bool fits = dir[0] == '~' ? compose(host, home, dir.substr(1)) : compose(host, dir);
+    const bool fits = dir[0] == '~' ? compose(host, home, part(dir, 1)) : compose(host, dir);
     if (fits) set_drive_folder(table, drive[0], host, std::strlen(host));
 }
 
@@ -132,7 +140,7 @@ void read_mounts(std::string_view conf, const char* home, DriveTable& table) {
     bool in_autoexec = false;
     while (!conf.empty()) {
         const std::size_t end = conf.find('\n');
-        read_conf_line(conf.substr(0, end), home, in_autoexec, table);
+        read_conf_line(part(conf, 0, end), home, in_autoexec, table);
         conf.remove_prefix(end == std::string_view::npos ? conf.size() : end + 1);
     }
 }
@@ -200,8 +208,8 @@ void consider_conf(const char* name, void* context) {
     NewestConf& newest = *static_cast<NewestConf*>(context);
     const std::string_view n = name;
     constexpr std::string_view suffix = ".conf";
-    if (n.substr(0, newest.prefix.size()) != newest.prefix || n.size() < newest.prefix.size() + suffix.size() ||
-        n.substr(n.size() - suffix.size()) != suffix)
+    if (part(n, 0, newest.prefix.size()) != newest.prefix || n.size() < newest.prefix.size() + suffix.size() ||
+        part(n, n.size() - suffix.size()) != suffix)
         return;
     Path path;
     if (!compose(path, newest.dir, "/", n)) return;
@@ -468,11 +476,11 @@ void consider_script(const char* entry, void* context) {
     ScriptPass& pass = *static_cast<ScriptPass*>(context);
     const std::string_view name = entry;
     const std::size_t ext = sizeof script_extension - 1;
-    if (name.size() <= ext || !same_ignoring_case(name.substr(name.size() - ext), script_extension) ||
-        name.size() < pass.start.size() + ext || !same_ignoring_case(name.substr(0, pass.start.size()), pass.start))
+    if (name.size() <= ext || !same_ignoring_case(part(name, name.size() - ext), script_extension) ||
+        name.size() < pass.start.size() + ext || !same_ignoring_case(part(name, 0, pass.start.size()), pass.start))
         return;
     Path script;
-    if (!compose(script, name.substr(pass.start.size(), name.size() - pass.start.size() - ext))) return;
+    if (!compose(script, part(name, pass.start.size(), name.size() - pass.start.size() - ext))) return;
     if (pass.after != nullptr && std::strcmp(script, pass.after) <= 0) return;
     if (!pass.found || std::strcmp(script, pass.least) < 0) std::strcpy(pass.least, script);
     pass.found = true;

@@ -10,13 +10,15 @@ namespace zarn::exec_formats {
 
 using platform::ExecFormat;
 
-// The interpreter a "#!" line names, or the empty text.
-std::string interpreter_of(const char* head, std::size_t size) {
+bool interpreter_of(const char* head, std::size_t size, char* out, std::size_t out_size) {
     std::size_t at = 2;
     while (at < size && (head[at] == ' ' || head[at] == '\t')) ++at;
     std::size_t end = at;
     while (end < size && head[end] != ' ' && head[end] != '\t' && head[end] != '\n') ++end;
-    return std::string(head + at, end - at);
+    if (end == at || end - at >= out_size) return false;
+    std::memcpy(out, head + at, end - at);
+    out[end - at] = '\0';
+    return true;
 }
 
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "platform/platform.h"
 
@@ -13,7 +12,8 @@ namespace zarn::exec_formats {
 // begins with the size bytes at head.
 platform::ExecFormat judge(const unsigned char* head, std::size_t size, const char* machine);
 
-// The interpreter a "#!" line of size bytes at head names, or the empty text.
-std::string interpreter_of(const char* head, std::size_t size);
+// Copies the interpreter a "#!" line of size bytes at head names into out of
+// out_size bytes; false when it names none or it does not fit.
+bool interpreter_of(const char* head, std::size_t size, char* out, std::size_t out_size);
 
 }  // namespace zarn::exec_formats

@@ -186,9 +186,10 @@ void classify(const char* path, FileFacts& facts) {
     facts.kind = FileKind::native;
     if (!readable) return;  // execve alone can tell what it is
     if (size >= 2 && head[0] == '#' && head[1] == '!') {
-        const std::string interpreter = exec_formats::interpreter_of(reinterpret_cast<const char*>(head), size);
+        char interpreter[sizeof head];
         facts.kind = FileKind::script;
-        if (interpreter.empty() || access(interpreter.c_str(), X_OK) != 0) {
+        if (!exec_formats::interpreter_of(reinterpret_cast<const char*>(head), size, interpreter, sizeof interpreter) ||
+            access(interpreter, X_OK) != 0) {
             cannot_run(facts, ENOENT);
             facts.no_interpreter = true;
         }

@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 struct Keyboard {
     keys::Decoder decoder;
     bool configured = false;
-    std::chrono::steady_clock::time_point last_byte{};
+    std::chrono::nanoseconds last_byte{};  // on the monotonic clock
 };
 
 Keyboard keyboard;
@@ -30,7 +30,7 @@ keys::Decoder& decoder() {
 }
 
 milliseconds quiet() {
-    return std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - keyboard.last_byte);
+    return std::chrono::duration_cast<milliseconds>(posix::monotonic_now() - keyboard.last_byte);
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ void pull_keys() {
     if (got < 0 && errno == EIO) terminal_lost();
     if (got <= 0) return;
     decoder().feed(bytes, static_cast<std::size_t>(got));
-    keyboard.last_byte = std::chrono::steady_clock::now();
+    keyboard.last_byte = posix::monotonic_now();
 }
 
 KeyCode first_key() { return decoder().peek(quiet()); }

@@ -21,9 +21,12 @@ struct TypedInput {
 
 TypedInput typed;
 
+// Asked once: 1 when standard input is the terminal, 0 when not, -1 not yet.
+int typed_on_terminal_answer = -1;
+
 bool typed_on_terminal() {
-    static const bool same = posix::is_controlling_terminal(0);
-    return same;
+    if (typed_on_terminal_answer < 0) typed_on_terminal_answer = posix::is_controlling_terminal(0) ? 1 : 0;
+    return typed_on_terminal_answer == 1;
 }
 
 bool is_control(unsigned char byte, int which) {

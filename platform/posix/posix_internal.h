@@ -1,6 +1,7 @@
 // What the pieces of the POSIX platform share among themselves.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 #include "platform/platform.h"
@@ -99,5 +100,8 @@ void close_second_timer();
 bool take_sleep_inhibitor(const char* why);
 // Lets go of the inhibitor, if one is held. Async-signal-safe.
 void release_sleep_inhibitor();
+
+// The monotonic clock's reading, straight from clock_gettime.
+std::chrono::nanoseconds monotonic_now();
 
 }  // namespace zarn::platform::posix

@@ -53,8 +53,8 @@ namespace seq = posix::sequences;
 
 constexpr std::size_t wrap_on_size = seq::length(seq::wrap_on);
 
-bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+bool wait_for_room(int fd, std::chrono::nanoseconds deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - posix::monotonic_now());
     if (left.count() <= 0) return false;
     struct pollfd watched = {fd, POLLOUT, 0};
     return poll(&watched, 1, static_cast<int>(left.count())) > 0 && (watched.revents & POLLOUT);
@@ -64,7 +64,7 @@ bool wait_for_room(int fd, std::chrono::steady_clock::time_point deadline) {
 // room; the rest stays queued.
 void write_queue(int patience_ms) {
     const int fd = posix::terminal_fd();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience_ms);
+    const auto deadline = posix::monotonic_now() + std::chrono::milliseconds(patience_ms);
     std::size_t done = 0;
     while (fd >= 0 && done < console.size) {
         const ssize_t written = write(fd, console.queue + done, console.size - done);

@@ -353,10 +353,11 @@ void classify(const Found& found, FileFacts& facts) {
     facts.kind = FileKind::native;
     if (!readable(node)) return;
     if (head.size() >= 2 && head[0] == '#' && head[1] == '!') {
-        const std::string interpreter = exec_formats::interpreter_of(head.data(), head.size());
-        const Found program = files().find(interpreter);
+        char interpreter[platform::max_path];
+        const bool named = exec_formats::interpreter_of(head.data(), head.size(), interpreter, sizeof interpreter);
+        const Found program = files().find(named ? interpreter : "");
         facts.kind = FileKind::script;
-        if (interpreter.empty() || program.error != 0 || !executable(*program.node)) {
+        if (!named || program.error != 0 || !executable(*program.node)) {
             cannot_run(facts, ENOENT);
             facts.no_interpreter = true;
         }
