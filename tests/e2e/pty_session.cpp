@@ -260,13 +260,13 @@ std::vector<std::string> test_environment(const std::vector<std::string>& extra)
     return env;
 }
 
-std::vector<std::string> faketime_environment(const std::string& spec) {
+std::vector<std::string> faketime_environment(const std::string& clock_setting) {
     glob_t found{};
     const bool any = glob("/usr/lib{,/*}/faketime/libfaketime.so.1", GLOB_BRACE, nullptr, &found) == 0;
     const std::string library = any ? found.gl_pathv[0] : "";
     globfree(&found);
     if (library.empty()) return {};
-    return {"LD_PRELOAD=" + library, "FAKETIME=" + spec};
+    return {"LD_PRELOAD=" + library, "FAKETIME=" + clock_setting};
 }
 
 FaketimeNames::~FaketimeNames() {

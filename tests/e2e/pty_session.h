@@ -112,12 +112,12 @@ bool same_mode(const struct termios& a, const struct termios& b);
 // An environment for zarn: TERM, TZ, HOME and PATH, and extras.
 std::vector<std::string> test_environment(const std::vector<std::string>& extra = {});
 
-// The entries that put a program's clock under libfaketime, with spec as
+// The entries that put a program's clock under libfaketime, with clock_setting as
 // FAKETIME takes it ("@2026-12-22 23:59:58" starts there and runs on, "+60"
 // shifts it); empty when libfaketime is not installed. The preload goes in
 // directly: the faketime wrapper refuses to run when a process before it with
 // the same id left its shared-memory names behind; the library goes on.
-std::vector<std::string> faketime_environment(const std::string& spec);
+std::vector<std::string> faketime_environment(const std::string& clock_setting);
 
 // Removes, when it goes, the shared-memory names libfaketime made for the
 // session's process, which ends by execve or a signal and never does so.
