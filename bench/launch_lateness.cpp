@@ -35,7 +35,7 @@ std::optional<double> zarn_launch(double& due, bool stopped) {
     if (stopped) s.stop_output();
     s.send("\x1B[B");
     s.wait_exit(10s);
-    return install.host_started();
+    return host_started(install);
 }
 
 pid_t spawn(const std::string& dir, const std::vector<std::string>& argv) {
@@ -64,10 +64,10 @@ std::optional<double> baseline_launch(Kind kind, double& due) {
     if (kind == busy_kind) argv = {BUSY_LOOP, t, "./telix.exe", "/sLOGON"};
     if (kind == sleep_kind)
         argv = {"/bin/bash", "-c", "T=" + t + "; sleep $((T - $(date +%s))); exec ./telix.exe /sLOGON"};
-    const pid_t child = spawn(install.path, argv);
+    const pid_t child = spawn(install.path(), argv);
     int status = 0;
     waitpid(child, &status, 0);
-    return install.host_started();
+    return host_started(install);
 }
 
 void count_launch(Launches& l, const std::optional<double>& started, double due) {
@@ -121,7 +121,7 @@ Launches at_jobs(int count, std::string& why_not) {
     std::vector<std::unique_ptr<Install>> installs;
     for (int i = 0; i < count; ++i) {
         installs.push_back(std::make_unique<Install>());
-        if (!queue_at("cd " + installs.back()->path + " && exec ./telix.exe /sLOGON", when)) {
+        if (!queue_at("cd " + installs.back()->path() + " && exec ./telix.exe /sLOGON", when)) {
             why_not = "at refused the job";
             return result;
         }
@@ -129,11 +129,11 @@ Launches at_jobs(int count, std::string& why_not) {
     const double give_up = static_cast<double>(due) + 30;
     auto all_started = [&] {
         for (const auto& install : installs)
-            if (!install->host_started()) return false;
+            if (!host_started(*install)) return false;
         return true;
     };
     while (realtime() < give_up && !all_started()) usleep(100000);
-    for (const auto& install : installs) count_launch(result, install->host_started(), static_cast<double>(due));
+    for (const auto& install : installs) count_launch(result, host_started(*install), static_cast<double>(due));
     return result;
 }
 

@@ -8,7 +8,7 @@ e2e::Launch zarn_program(const Install& install, const std::vector<std::string>&
     e2e::Launch launch;
     launch.argv = {ZARN_BINARY};
     launch.argv.insert(launch.argv.end(), args.begin(), args.end());
-    launch.dir = install.path;
+    launch.dir = install.path();
     launch.env = {"TERM=xterm-256color", "TZ=" + tz, "PATH=/usr/bin:/bin", "HOME=/tmp"};
     return launch;
 }
@@ -18,7 +18,7 @@ e2e::Launch zarn_due_later(const Install& install) {
 }
 
 bool status_screen_complete(const e2e::PtySession& s) {
-    return s.text_at(24, 5, 3) == "ESC" && s.text_at(5, 32, 3) != "   " && s.text_at(7, 32, 7) == "scripts";
+    return e2e::status_screen_painted(s) && s.text_at(7, 32, 7) == "scripts";
 }
 
 std::unique_ptr<e2e::PtySession> waiting_zarn(const Install& install, std::chrono::milliseconds deadline) {

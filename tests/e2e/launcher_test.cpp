@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/support.h"
@@ -403,6 +404,11 @@ TEST(Launcher, LaunchesInTheRepeatedHourWhenTheClockGoesBack) {
     GTEST_SKIP() << "faketime is not used with sanitizer builds";
 #endif
     const long long start = 1793512795;  // 2026-11-01 05:59:55 UTC, 01:59:55 EDT
+    // From the start of a real second, so that the fake clock starts on its
+    // second too and the launch is five whole seconds away.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(1'000'000'000 - now.tv_nsec));
     const long long offset = start - static_cast<long long>(time(nullptr));
     Install install;
     std::string shift = std::to_string(offset);
