@@ -41,13 +41,13 @@ void print_table(const std::vector<Row>& rows) {
         std::string line = "|";
         for (std::size_t c = 0; c < width.size(); ++c) {
             const std::string cell = c < rows[r].size() ? rows[r][c] : "";
-            line += " " + cell + std::string(width[c] - cells(cell), ' ') + " |";
+            line.append(" ").append(cell).append(width[c] - cells(cell), ' ').append(" |");
         }
         std::puts(line.c_str());
         if (r == 0) {
-            line = "|";
-            for (const std::size_t w : width) line += " " + std::string(w, '-') + " |";
-            std::puts(line.c_str());
+            std::string rule = "|";
+            for (const std::size_t w : width) rule.append(" ").append(w, '-').append(" |");
+            std::puts(rule.c_str());
         }
     }
 }
