@@ -56,7 +56,7 @@ TEST_F(PosixFiles, ReadsDosTextAndOpensOnlyRegularFiles) {
     write("text", "ab\r\ncd\re\nlonger line\x1A" "after\n");
     mkfifo("fifo", 0644);
     std::filesystem::create_directory("folder");
-    symlink("loop", "loop");
+    ASSERT_EQ(symlink("loop", "loop"), 0);
     EXPECT_EQ(pieces_of("text"), "ab\n|cd\re\n|longer |line|");
     EXPECT_EQ(pieces_of("fifo"), "<not a regular file>");
     EXPECT_EQ(pieces_of("folder"), "<Is a directory>");
@@ -118,7 +118,7 @@ TEST_F(PosixFiles, ExaminesFilesAsExecveWouldJudgeThem) {
     write("lost", "#!/nowhere/sh\n", 0755);
     write("plain", "#!/bin/sh\n", 0644);
     std::filesystem::create_directory("folder");
-    symlink("nowhere", "dangling");
+    ASSERT_EQ(symlink("nowhere", "dangling"), 0);
     struct Row {
         const char* name;
         FileKind kind;
