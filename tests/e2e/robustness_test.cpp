@@ -17,21 +17,6 @@ namespace zarn::e2e {
 namespace {
 
 
-// The user nobody when running as root, so that a mode of 000 means something.
-bool drop_root(Launch& launch, const Install& install) {
-    if (geteuid() != 0) return true;
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) return false;
-    launch.run_as_uid = nobody->pw_uid;
-    launch.run_as_gid = nobody->pw_gid;
-    chmod(install.path().c_str(), 0755);
-    // A copy beside the files, so that the user can reach it wherever the build is.
-    std::filesystem::copy_file(ZARN_BINARY, install.file("zarn"));
-    chmod(install.file("zarn").c_str(), 0755);
-    launch.argv[0] = install.file("zarn");
-    return true;
-}
-
 struct WayOut {
     const char* name;
     std::function<void(Install&)> prepare;
@@ -82,7 +67,7 @@ TEST(Robustness, EveryWayOutRestoresTheTerminal) {
         Install install;
         if (way.prepare) way.prepare(install);
         Launch launch = zarn_in(install.path(), way.args);
-        if (way.as_nobody && !drop_root(launch, install)) {
+        if (way.as_nobody && !run_as_nobody(launch, install, 0755)) {  // so that a mode of 000 means something
             ADD_FAILURE() << "cannot run as a user that file modes apply to";
             continue;
         }

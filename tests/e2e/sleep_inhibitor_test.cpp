@@ -159,20 +159,6 @@ private:
 };
 
 
-// Runs zarn as the user nobody when the tests run as root, from a copy that
-// user can reach, in an install it may write to.
-bool as_unprivileged(Launch& launch, const Install& install) {
-    if (geteuid() != 0) return true;
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) return false;
-    launch.run_as_uid = nobody->pw_uid;
-    launch.run_as_gid = nobody->pw_gid;
-    chmod(install.path().c_str(), 0777);
-    fs::copy_file(ZARN_BINARY, install.file("zarn"));
-    chmod(install.file("zarn").c_str(), 0755);
-    launch.argv[0] = install.file("zarn");
-    return true;
-}
 
 #define SKIP_WITHOUT_A_BUS()                                                \
     do {                                                                    \
@@ -203,7 +189,7 @@ TEST(SleepInhibitor, HeldWhileWaitingAndLetGoOfOnEveryWayOut) {
         Install install;
         Launch launch = zarn_in(install.path(), {"LOGON", clock_in(2)},
                                  {"DBUS_SYSTEM_BUS_ADDRESS=" + bus.address(), "FAKE_TELIX_STAY=3000"});
-        ASSERT_TRUE(as_unprivileged(launch, install)) << "no unprivileged user to run zarn as";
+        ASSERT_TRUE(run_as_nobody(launch, install, 0777)) << "no unprivileged user to run zarn as";
         PtySession s(launch);
         ASSERT_TRUE(s.wait_until([&] { return status_screen_up(s); })) << s.raw();
         EXPECT_EQ(bus.inhibitors(), std::vector<std::string>{"sleep zarn block why given"});
@@ -252,7 +238,7 @@ std::chrono::microseconds startup(const std::string& bus_address, std::string& o
     for (int run = 0; run < 5; ++run) {
         Install install;
         Launch launch = zarn_in(install.path(), {"LOGON", clock_in(120)}, {"DBUS_SYSTEM_BUS_ADDRESS=" + bus_address});
-        if (!as_unprivileged(launch, install)) return std::chrono::microseconds::max();
+        if (!run_as_nobody(launch, install, 0777)) return std::chrono::microseconds::max();
         const auto began = std::chrono::steady_clock::now();
         PtySession s(launch);
         if (!s.wait_until([&] { return status_screen_up(s); })) return std::chrono::microseconds::max();

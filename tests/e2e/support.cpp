@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include "tests/common/zones.h"
@@ -79,6 +80,20 @@ QuickLaunch quick_launch(int lead) {
     q.tz = tz;
     q.text = text;
     return q;
+}
+
+bool run_as_nobody(Launch& launch, const Install& install, unsigned folder_mode) {
+    if (geteuid() != 0) return true;
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return false;
+    launch.run_as_uid = nobody->pw_uid;
+    launch.run_as_gid = nobody->pw_gid;
+    fs::permissions(install.path(), static_cast<fs::perms>(folder_mode));
+    // A copy beside the files, so that the user can reach it wherever the build is.
+    fs::copy_file(ZARN_BINARY, install.file("zarn"));
+    fs::permissions(install.file("zarn"), static_cast<fs::perms>(0755));
+    launch.argv[0] = install.file("zarn");
+    return true;
 }
 
 double host_started(const std::string& log) {

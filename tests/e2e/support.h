@@ -51,6 +51,11 @@ struct QuickLaunch {
 };
 QuickLaunch quick_launch(int lead);
 
+// Makes launch run as the user nobody when the tests run as root, from a
+// copy of zarn beside the install's files, whose folder then has folder_mode;
+// false when there is no such user.
+bool run_as_nobody(Launch& launch, const Install& install, unsigned folder_mode);
+
 // The start time host.log records, in seconds, or -1 when it records none.
 double host_started(const std::string& log);
 
